@@ -1,0 +1,7 @@
+#include "io/OutputStream.h"
+
+namespace io {
+
+OutputStream::~OutputStream() = default;
+
+} // namespace io
