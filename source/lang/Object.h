@@ -1,0 +1,78 @@
+// Reference-counted base of every shared engine object, and its intrusive pointer.
+#pragma once
+
+namespace lang {
+
+// Objects start with a count of 0 and become owned when the first Ptr takes them.
+// The count is plain, not atomic: an object shared between threads is guarded by
+// its owner's Mutex.
+class Object {
+public:
+    Object() : m_refs(0) {}
+    // A copy is a new object: it does not inherit the owners of the original.
+    Object(const Object&) : m_refs(0) {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() {}
+
+    void addReference() { ++m_refs; }
+    // Deletes the object when the last reference goes.
+    void release() {
+        if (--m_refs == 0)
+            delete this;
+    }
+    int references() const { return m_refs; }
+
+private:
+    int m_refs;
+};
+
+template <class T>
+class Ptr {
+public:
+    Ptr() : m_obj(nullptr) {}
+    Ptr(T* obj) : m_obj(obj) { if (m_obj) m_obj->addReference(); }
+    Ptr(const Ptr& other) : m_obj(other.m_obj) { if (m_obj) m_obj->addReference(); }
+    template <class U>
+    Ptr(const Ptr<U>& other) : m_obj(other.get()) { if (m_obj) m_obj->addReference(); }
+    Ptr(Ptr&& other) noexcept : m_obj(other.m_obj) { other.m_obj = nullptr; }
+    ~Ptr() { if (m_obj) m_obj->release(); }
+
+    Ptr& operator=(const Ptr& other) { reset(other.m_obj); return *this; }
+    Ptr& operator=(T* obj) { reset(obj); return *this; }
+    Ptr& operator=(Ptr&& other) noexcept {
+        if (this != &other) {
+            T* old = m_obj;
+            m_obj = other.m_obj;
+            other.m_obj = nullptr;
+            if (old) old->release();
+        }
+        return *this;
+    }
+
+    // Takes the new object before releasing the old one, so resetting to an
+    // object the old one owns stays safe.
+    void reset(T* obj = nullptr) {
+        if (obj) obj->addReference();
+        T* old = m_obj;
+        m_obj = obj;
+        if (old) old->release();
+    }
+
+    T* get() const { return m_obj; }
+    T* operator->() const { return m_obj; }
+    T& operator*() const { return *m_obj; }
+    explicit operator bool() const { return m_obj != nullptr; }
+
+    template <class U> bool operator==(const Ptr<U>& o) const { return m_obj == o.get(); }
+    template <class U> bool operator!=(const Ptr<U>& o) const { return m_obj != o.get(); }
+    bool operator==(const T* o) const { return m_obj == o; }
+    bool operator!=(const T* o) const { return m_obj != o; }
+    bool operator==(decltype(nullptr)) const { return m_obj == nullptr; }
+    bool operator!=(decltype(nullptr)) const { return m_obj != nullptr; }
+    template <class U> bool operator<(const Ptr<U>& o) const { return m_obj < o.get(); }
+
+private:
+    T* m_obj;
+};
+
+} // namespace lang
