@@ -1,15 +1,27 @@
 // Tarvenholt entry point.
+#include "framework/CommandLine.h"
+#include "framework/sdl/MessageBoxes.h"
+#include "framework/sdl/Program.h"
+#include "lang/Throwable.h"
+
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tarvenholt %s\n", TVH_VERSION);
-            return 0;
-        }
+    framework::CommandLine commandLine;
+    try {
+        commandLine = framework::CommandLine::parse(argc, argv);
+    } catch (const lang::Throwable& e) {
+        std::fprintf(stderr, "%s\n%s", e.getMessage().c_str(), framework::CommandLine::usage());
+        return 2;
     }
-    std::printf("tarvenholt %s\n", TVH_VERSION);
-    return 0;
+    if (commandLine.version) {
+        std::printf("tarvenholt %s\n", TVH_VERSION);
+        return 0;
+    }
+    if (commandLine.help) {
+        std::printf("tarvenholt %s\n%s", TVH_VERSION, framework::CommandLine::usage());
+        return 0;
+    }
+    return framework::runProgram(commandLine);
 }

@@ -1,0 +1,11 @@
+#include "framework/StartupConfig.h"
+
+namespace framework {
+
+StartupConfig& startupConfig()
+{
+    static StartupConfig config;
+    return config;
+}
+
+} // namespace framework

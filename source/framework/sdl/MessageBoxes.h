@@ -1,0 +1,23 @@
+// Message boxes, and their stand-in for runs without a screen.
+#pragma once
+
+#include "lang/Throwable.h"
+
+struct SDL_Window;
+
+namespace framework {
+
+// True when TARVENHOLT_HEADLESS=1 or no display is set: boxes then write their
+// text to stderr and answer at once, so scripted runs never block.
+bool isHeadless();
+
+// An error box with one OK button.
+void showErrorBox(const char* text, const char* caption, SDL_Window* parent);
+
+// The Abort/Retry/Ignore box; Ignore when headless or when no box can be shown.
+lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* caption);
+
+// Makes lang's exception reports use showAbortRetryIgnoreBox.
+void installMessageBoxHandler();
+
+} // namespace framework

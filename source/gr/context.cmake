@@ -1,0 +1,1 @@
+tvh_module(gr SOURCES Context.cpp DEPS lang)
