@@ -27,7 +27,9 @@ String::String(const void* bytes, int len, const Converter& decoder) : String() 
         int used = 0;
         uint32_t cp = 0;
         if (!decoder.decode(p, end, &used, &cp) || used <= 0) {
-            ++p;
+            // Skip what the decoder says is one bad unit (at least a byte), so
+            // one broken UTF-16 unit does not shift every unit after it.
+            p += used > 0 ? used : 1;
             continue;
         }
         p += used;

@@ -1,0 +1,91 @@
+#include "lang/Mutex.h"
+#include "lang/Thread.h"
+#include "lang/Throwable.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace lang;
+
+namespace {
+struct Worker {
+    Mutex mutex;
+    int counter = 0;
+    std::atomic<int> calls{0};
+    String lastArg;
+
+    void count() {
+        for (int i = 0; i < 10000; ++i) {
+            MutexLock lock(mutex);
+            ++counter;
+        }
+        ++calls;
+    }
+    void named(String arg) {
+        MutexLock lock(mutex);
+        lastArg = arg;
+        ++calls;
+    }
+    void interrupted() {
+        ++calls;
+        throw ThreadInterruptedException();
+    }
+    void failing() {
+        ++calls;
+        throw Exception(Format("boom"));
+    }
+};
+} // namespace
+
+TEST(Thread, RunsBodiesAndWaitsOnDestroy) {
+    Worker w;
+    {
+        Ptr<Thread> a = new Thread(Func1<Worker>(&w, &Worker::count), true);
+        Ptr<Thread> b = new Thread(Func1<Worker>(&w, &Worker::count), true);
+    }
+    EXPECT_EQ(w.counter, 20000);
+    EXPECT_EQ(w.calls.load(), 2);
+}
+
+TEST(Thread, PassesAStringAndSwallowsExceptions) {
+    Worker w;
+    {
+        Thread t1(Func2<Worker>(&w, &Worker::named, "version"), true);
+        Thread t2(Func1<Worker>(&w, &Worker::interrupted), true);
+        Thread t3(Func1<Worker>(&w, &Worker::failing), true);
+        t1.join();
+        EXPECT_FALSE(t1.isRunning());
+    }
+    EXPECT_STREQ(w.lastArg.c_str(), "version");
+    EXPECT_EQ(w.calls.load(), 3);
+}
+
+TEST(Thread, PriorityAndSleep) {
+    Worker w;
+    Thread t(Func1<Worker>(&w, &Worker::count), true);
+    EXPECT_EQ(t.priority(), 0); // normal time-sharing threads have priority 0
+    EXPECT_TRUE(t.setPriority(0));
+    t.join();
+    EXPECT_EQ(t.priority(), 0);
+    auto start = std::chrono::steady_clock::now();
+    Thread::sleep(20);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+TEST(Mutex, TryLockOnlyWhenFree) {
+    Mutex m;
+    Mutex shared = m; // copies share the mutex
+    ASSERT_TRUE(m.tryLock());
+    std::atomic<int> result{-1};
+    std::thread other([&] { result = shared.tryLock() ? 1 : 0; });
+    other.join();
+    EXPECT_EQ(result.load(), 0);
+    m.unlock();
+    std::thread again([&] {
+        result = shared.tryLock() ? 1 : 0;
+        if (result) shared.unlock();
+    });
+    again.join();
+    EXPECT_EQ(result.load(), 1);
+}
