@@ -1,0 +1,7 @@
+#include "io/FilterInputStream.h"
+
+namespace io {
+
+FilterInputStream::~FilterInputStream() = default;
+
+} // namespace io

@@ -1,0 +1,50 @@
+#pragma once
+// A TCP client socket. Every connect, send and receive is bounded by the
+// socket's time-out (10 seconds unless changed), so a silent peer cannot hang
+// the caller. The implementation for the platform lives in a sub-folder.
+
+#include "lang/Object.h"
+#include "lang/String.h"
+
+namespace net {
+
+class InetSocket : public lang::Object {
+public:
+    static constexpr int DEFAULT_TIMEOUT_MILLIS = 10000;
+
+    InetSocket();
+    ~InetSocket() override;
+
+    InetSocket(const InetSocket&) = delete;
+    InetSocket& operator=(const InetSocket&) = delete;
+
+    // Resolves host for the service (a port number as text) and connects to
+    // the first address that answers. Throws Exception "Failed to resolve
+    // address for {0}", "Failed to create sockey to {0}" or "Could not connect
+    // to host {0}".
+    void connect(const lang::String& host, const lang::String& service = "80");
+
+    // Sends all count bytes. Throws Exception "Trying to send to unconnected
+    // socket" or "Send failed, error: {0}" (errno; ETIMEDOUT when the peer
+    // takes no data within the time-out).
+    void send(const void* bytes, int count);
+
+    // Receives until count bytes have arrived or the peer has closed; returns
+    // the total. Never writes more than count bytes. Throws Exception "Trying
+    // to recv from unconnected socket" or "Receive failed, error: {0}".
+    // timeoutMillis < 0 uses the socket's time-out; it bounds each wait.
+    int receive(void* buffer, int count, int timeoutMillis = -1);
+
+    bool isConnected() const { return m_connected; }
+    void close();
+
+    void setTimeoutMillis(int millis) { m_timeoutMillis = millis; }
+    int timeoutMillis() const { return m_timeoutMillis; }
+
+private:
+    int m_handle = -1;
+    bool m_connected = false;
+    int m_timeoutMillis = DEFAULT_TIMEOUT_MILLIS;
+};
+
+} // namespace net
