@@ -121,7 +121,8 @@ private:
             if (cap < 1) cap = 1;
         }
         if (cap < n) cap = n;
-        T* data = new (std::nothrow) T[cap];
+        // Value-initialised, so spare slots of plain types hold zero too.
+        T* data = new (std::nothrow) T[cap]();
         if (!data) throwOutOfMemory();
         for (int i = 0; i < m_size; ++i) data[i] = std::move(m_data[i]);
         delete[] m_data;

@@ -32,9 +32,16 @@ void debugPrint(const char* format, ...) {
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
 
-    std::lock_guard<std::mutex> lock(g_sinkMutex);
-    if (g_sink)
-        g_sink(text, g_sinkUser);
+    DebugSink sink;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(g_sinkMutex);
+        sink = g_sink;
+        user = g_sinkUser;
+    }
+    // Called outside the lock so a sink may itself build exceptions or print.
+    if (sink)
+        sink(text, user);
     else if (debugEnabled())
         std::fputs(text, stderr);
 }

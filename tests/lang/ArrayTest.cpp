@@ -27,6 +27,11 @@ TEST(Array, GrowthRule) {
     Array<char> c;
     c.resize(100); // max(2 * 0 -> 32, 100)
     EXPECT_EQ(c.capacity(), 100);
+    for (char ch : c) ASSERT_EQ(ch, 0);
+    c[50] = 'x';
+    c.resize(10);
+    c.resize(60);
+    EXPECT_EQ(c[50], 0); // dropped slots were reset, so they come back empty
 }
 
 TEST(Array, ShrinkingResetsSlots) {

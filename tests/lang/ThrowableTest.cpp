@@ -73,6 +73,21 @@ TEST(Throwable, ReportUsesTheInstalledBox) {
     EXPECT_EQ(g_boxCaption, "C++ Exception Generated!");
 }
 
+TEST(Throwable, HeadlessRunsNeverAskTheBox) {
+    setenv("TARVENHOLT_HEADLESS", "1", 1);
+    setMessageBoxHandler([](const char*, const char*) { return MessageBoxAnswer::Abort; });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Exception(Format("quiet")).report(); // returns: the headless box answers Ignore
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    setMessageBoxHandler(nullptr);
+    unsetenv("TARVENHOLT_HEADLESS");
+    EXPECT_EQ(out, "EXCEPTION: quiet\n");
+    EXPECT_NE(err.find("C++ Exception Generated!"), std::string::npos);
+    EXPECT_NE(err.find("quiet"), std::string::npos);
+}
+
 TEST(ThrowableDeathTest, AbortEndsTheProcess) {
     EXPECT_EXIT(
         {
