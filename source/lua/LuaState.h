@@ -1,0 +1,87 @@
+// Owner of one Lua interpreter: runs chunks, converts stack values strictly,
+// and is the place every protected call into a script goes through.
+#pragma once
+
+#include "lang/Object.h"
+#include "lang/String.h"
+#include "lua/LuaTable.h"
+
+struct lua_State;
+
+namespace io {
+class InputStream;
+}
+
+namespace lua {
+
+class LuaState : public lang::Object {
+public:
+    // Opens base, package, table, io, os, string and math (debug stays closed),
+    // and replaces the global `error`. Throws LuaException
+    // "Failed to initialized Lua interpreter" when the interpreter cannot be made.
+    LuaState();
+    ~LuaState() override;
+
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    lua_State* state() const { return m_state; }
+
+    // The wrapper of an interpreter made by this class (null for any other).
+    static LuaState* fromState(lua_State* state);
+
+    LuaTable& globals() { return m_globals; }
+
+    // Compiles the stream's bytes as a chunk named name, gives it env as its
+    // environment when env is not null, and runs it protected. Compile errors
+    // throw "Error while compiling Lua: {0}"; runtime errors throw LuaException
+    // with the interpreter's message and the call-stack text. The stack top is
+    // the same afterwards as before, also after a failure.
+    void runChunk(io::InputStream* in, const lang::String& name, const LuaTable* env = nullptr);
+
+    // Calls the function below the nargs arguments on top of the stack with a
+    // message handler that appends the call-stack text, and leaves nresults
+    // results. On a script error the function and arguments are gone and
+    // LuaException carries the message (shown literally, never as a format).
+    void call(int nargs, int nresults);
+
+    // Throws LuaException "Excepted type {0} at stack position {1} but found {2}{3}"
+    // when the value at index is not of the type (a LUA_T* code). A positive index
+    // above the top reads as NIL, as a missing argument does in Lua.
+    void checkType(int index, int type) const;
+
+    // Strict conversions: each checks the type first, so a numeric string is not a
+    // number and a number is not a string.
+    bool toBoolean(int index) const;
+    float toNumber(int index) const;
+    double toDouble(int index) const;
+    lang::String toString(int index) const;
+    LuaTable toTable(int index);
+
+    void pushString(const lang::String& text);
+    // Creates a new empty table and leaves it on the stack.
+    void pushNewTable();
+    // A new empty table, not left on the stack.
+    LuaTable newTable();
+
+    int top() const;
+    void setTop(int index);
+
+    // "NIL", "BOOLEAN", ... for a LUA_T* code; "INVALID" for anything else.
+    static const char* typeName(int type);
+
+    // The call-stack text for the frames from level firstLevel up (at most ten):
+    // "\nCall stack:\n", "%s(%i)\n" per frame, "(end)\n"; or
+    // " (call stack not available)" when there is no frame. At most maxLength bytes.
+    static lang::String callStackText(lua_State* state, int firstLevel, int maxLength);
+
+    // True when text already ends in, or carries, a call-stack text, so that an
+    // error passing through several boundaries gets only one.
+    static bool hasCallStack(const lang::String& text);
+
+private:
+    lua_State* m_state;
+    LuaTable m_globals;
+};
+
+} // namespace lua

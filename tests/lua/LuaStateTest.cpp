@@ -1,0 +1,165 @@
+// The interpreter wrapper: libraries, chunks from streams with environments,
+// compile and runtime errors, calls by name and strict conversions.
+#include "LuaTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using lang::String;
+using luatest::luaError;
+using luatest::run;
+
+namespace {
+
+TEST(LuaStateTest, OpensTheStandardLibrariesButNotDebug) {
+    lua::LuaState state;
+    run(state, "ok = type(string) == 'table' and type(table) == 'table' and type(math) == 'table'\n"
+               "  and type(os) == 'table' and type(io) == 'table' and type(package) == 'table'\n"
+               "  and debug == nil");
+    EXPECT_TRUE(state.globals().getBoolean("ok"));
+}
+
+TEST(LuaStateTest, NumbersPrintAsLuaPrintsDoubles) {
+    lua::LuaState state;
+    run(state, "a = tostring(1234567); b = tostring(0.1); c = tostring(2^53)");
+    EXPECT_STREQ(state.globals().getString("a").c_str(), "1234567");
+    EXPECT_STREQ(state.globals().getString("b").c_str(), "0.1");
+    EXPECT_STREQ(state.globals().getString("c").c_str(), "9.007199254741e+15");
+}
+
+TEST(LuaStateTest, ChunkWithEnvironmentAssignsIntoThatTableOnly) {
+    lua::LuaState state;
+    lua::LuaTable env = state.newTable();
+    run(state, "x = 5\ny = print\nz = { 1, 2 }", &env);
+    EXPECT_EQ(env.getNumber("x"), 5.0f);
+    EXPECT_TRUE(env.isNil("y"));  // the environment does not see the globals
+    EXPECT_EQ(env.getTable("z").size(), 2);
+    EXPECT_TRUE(state.globals().isNil("x"));
+
+    // The same through the table, with the stream's name as chunk name.
+    lua::LuaTable other = state.newTable();
+    io::ByteArrayInputStream in("w = 7", 5);
+    other.runChunk(&in);
+    EXPECT_EQ(other.getNumber("w"), 7.0f);
+    EXPECT_TRUE(env.isNil("w"));
+    EXPECT_EQ(state.top(), 0);
+}
+
+TEST(LuaStateTest, CompileErrorsCarryTheInterpreterMessage) {
+    lua::LuaState state;
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"x = = 1", "Error while compiling Lua: [string \"bad.lua\"]:1: unexpected symbol near '='"},
+        // Braces in the interpreter's message stay text.
+        {"x = { 1", "Error while compiling Lua: [string \"bad.lua\"]:1: '}' expected near '<eof>'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(luaError([&] { run(state, c.text, nullptr, "bad.lua"); }), c.message);
+        EXPECT_EQ(state.top(), 0);
+    }
+    run(state, "fine = true");
+    EXPECT_TRUE(state.globals().getBoolean("fine"));
+}
+
+TEST(LuaStateTest, RuntimeErrorsCarryTheCallStack) {
+    lua::LuaState state;
+    std::string m = luaError([&] { run(state, "local t\nt.x = 1"); });
+    EXPECT_EQ(m, "[string \"test.lua\"]:2: attempt to index local 't' (a nil value)\nCall stack:\ntest.lua(2)\n(end)\n");
+    EXPECT_EQ(state.top(), 0);
+}
+
+// A stream that hands out its text in small pieces, may not know its size, and
+// may fail part way.
+class PieceStream : public io::InputStream {
+public:
+    PieceStream(std::string text, bool knowsSize, bool failAfterFirst)
+        : m_text(std::move(text)), m_knowsSize(knowsSize), m_fail(failAfterFirst) {}
+    int read(void* buffer, int n) override {
+        if (m_pos > 0 && m_fail)
+            throw lang::IOException(lang::Format("read failed"));
+        int count = std::min({n, 3, static_cast<int>(m_text.size()) - m_pos});
+        std::memcpy(buffer, m_text.data() + m_pos, count);
+        m_pos += count;
+        return count;
+    }
+    bool seek(int, int) override { return false; }
+    int available() override { return m_knowsSize ? static_cast<int>(m_text.size()) - m_pos : -1; }
+    String toString() override { return "pieces"; }
+
+private:
+    std::string m_text;
+    bool m_knowsSize;
+    bool m_fail;
+    int m_pos = 0;
+};
+
+TEST(LuaStateTest, ChunksLoadFromStreamsInPiecesAndStreamFailuresPropagate) {
+    lua::LuaState state;
+    for (bool knowsSize : {true, false}) {
+        PieceStream in("value = 'read in pieces of three bytes'", knowsSize, false);
+        state.runChunk(&in, "pieces", nullptr);
+        EXPECT_STREQ(state.globals().getString("value").c_str(), "read in pieces of three bytes");
+    }
+    PieceStream failing("value = 1", true, true);
+    try {
+        state.runChunk(&failing, "pieces", nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const lang::IOException& e) {
+        EXPECT_STREQ(e.getMessage().c_str(), "read failed");
+    }
+    EXPECT_EQ(state.top(), 0);
+}
+
+TEST(LuaStateTest, CallsScriptFunctionsByNameProtected) {
+    lua::LuaState state;
+    lua::LuaTable env = state.newTable();
+    run(state,
+        "function update(a, b) sum = a + b end\n"
+        "function describe(s, b, t) text = s .. (b and 'true' or 'false') .. t.k end\n"
+        "function broken() local x = nil; return x.y end",
+        &env);
+    env.call("update", 1.5f, 2.0);
+    EXPECT_EQ(env.getDouble("sum"), 3.5);
+    lua::LuaTable arg = state.newTable();
+    arg.setString("k", "!");
+    env.call("describe", String("s"), true, arg);
+    EXPECT_STREQ(env.getString("text").c_str(), "strue!");
+
+    EXPECT_EQ(luaError([&] { env.call("missing"); }), "attempt to call a nil value (call stack not available)");
+    std::string m = luaError([&] { env.call("broken"); });
+    EXPECT_EQ(m, "[string \"test.lua\"]:3: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(3)\n(end)\n");
+    EXPECT_EQ(state.top(), 0);
+    env.call("update", 1, 1);
+    EXPECT_EQ(env.getNumber("sum"), 2.0f);
+}
+
+TEST(LuaStateTest, ConversionsAreStrict) {
+    lua::LuaState state;
+    state.pushString("5");
+    state.pushNewTable();
+    EXPECT_EQ(luaError([&] { state.toNumber(1); }),
+              "Excepted type NUMBER at stack position 1 but found STRING (call stack not available)");
+    EXPECT_EQ(luaError([&] { state.toBoolean(2); }),
+              "Excepted type BOOLEAN at stack position 2 but found TABLE (call stack not available)");
+    EXPECT_EQ(luaError([&] { state.toString(3); }),
+              "Excepted type STRING at stack position 3 but found NIL (call stack not available)");
+    EXPECT_STREQ(state.toString(1).c_str(), "5");
+    lua::LuaTable t = state.toTable(2);
+    t.setNumber("n", 4);
+    state.setTop(0);
+    // The handle keeps the table alive after it left the stack.
+    EXPECT_EQ(t.getNumber("n"), 4.0f);
+}
+
+TEST(LuaStateTest, TypeNames) {
+    const char* expected[] = {"INVALID", "NIL", "BOOLEAN", "LIGHTUSERDATA", "NUMBER", "STRING",
+                              "TABLE",   "FUNCTION", "USERDATA", "THREAD", "INVALID"};
+    for (int type = -1; type <= 9; ++type)
+        EXPECT_STREQ(lua::LuaState::typeName(type), expected[type + 1]) << type;
+}
+
+} // namespace
