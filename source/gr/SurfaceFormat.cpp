@@ -91,6 +91,10 @@ struct Channel {
     uint32_t mask = 0;
     int shift = 0;  // position of the lowest mask bit
     int up = 0;     // 8 - channel bits
+    // Source side: moves the channel to the top of a byte. The low bits stay
+    // zero (a 5-bit 31 becomes 248), except that a one-bit channel becomes 0
+    // or 255, so that an opaque 1-bit alpha stays opaque.
+    uint32_t mul = 1;
 };
 
 struct Layout {
@@ -111,6 +115,7 @@ Layout layoutOf(SurfaceFormat f) {
         if (m) {
             l.ch[c].shift = __builtin_ctz(m);
             l.ch[c].up = 8 - __builtin_popcount(m);
+            l.ch[c].mul = l.ch[c].up == 7 ? 0xFFu : 1u << l.ch[c].up;
         }
     }
     l.bytes = (d.bits + 7) / 8;
@@ -154,7 +159,7 @@ uint32_t readUnitN(const uint8_t* p, int bytes) {
 inline void unpack(const Layout& s, uint32_t px, uint32_t out[4]) {
     for (int c = 0; c < 4; ++c) {
         const Channel& ch = s.ch[c];
-        out[c] = ch.mask ? ((px & ch.mask) >> ch.shift) << ch.up : 0xFFu;
+        out[c] = ch.mask ? ((px & ch.mask) >> ch.shift) * ch.mul : 0xFFu;
     }
 }
 
@@ -176,10 +181,10 @@ void convertPlain(uint8_t* dst, const Layout& dl, const uint8_t* src, const Layo
     const uint32_t fill = dl.fill;
     for (int i = 0; i < n; ++i) {
         uint32_t px = readUnit<SB>(src + i * SB);
-        uint32_t r = s0.mask ? ((px & s0.mask) >> s0.shift) << s0.up : 0xFFu;
-        uint32_t g = s1.mask ? ((px & s1.mask) >> s1.shift) << s1.up : 0xFFu;
-        uint32_t b = s2.mask ? ((px & s2.mask) >> s2.shift) << s2.up : 0xFFu;
-        uint32_t a = s3.mask ? ((px & s3.mask) >> s3.shift) << s3.up : 0xFFu;
+        uint32_t r = s0.mask ? ((px & s0.mask) >> s0.shift) * s0.mul : 0xFFu;
+        uint32_t g = s1.mask ? ((px & s1.mask) >> s1.shift) * s1.mul : 0xFFu;
+        uint32_t b = s2.mask ? ((px & s2.mask) >> s2.shift) * s2.mul : 0xFFu;
+        uint32_t a = s3.mask ? ((px & s3.mask) >> s3.shift) * s3.mul : 0xFFu;
         uint32_t out = fill;
         out |= ((r >> d0.up) << d0.shift) & d0.mask;
         out |= ((g >> d1.up) << d1.shift) & d1.mask;
