@@ -27,13 +27,17 @@ private:
     Method m_fn;
 };
 
-// obj->fn(arg), with a fresh copy of arg on every call.
-template <class T>
+// obj->fn(arg), with a fresh copy of arg on every call. A is the parameter
+// type of the method: String (the default) or const String&.
+template <class T, class A = String>
 class Func2 : public FuncBase {
 public:
-    using Method = void (T::*)(String);
+    using Method = void (T::*)(A);
     Func2(T* obj, Method fn, const String& arg) : m_obj(obj), m_fn(fn), m_arg(arg) {}
-    void call() override { (m_obj->*m_fn)(String(m_arg)); }
+    void call() override {
+        String copy(m_arg);
+        (m_obj->*m_fn)(copy);
+    }
     FuncBase* clone() const override { return new Func2(*this); }
 
 private:

@@ -1,6 +1,7 @@
 #include "lang/Mutex.h"
 #include "lang/Thread.h"
 #include "lang/Throwable.h"
+#include "lang/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,11 @@ struct Worker {
     void named(String arg) {
         MutexLock lock(mutex);
         lastArg = arg;
+        ++calls;
+    }
+    void byRef(const String& arg) {
+        MutexLock lock(mutex);
+        lastArg = arg + "!";
         ++calls;
     }
     void interrupted() {
@@ -59,6 +65,8 @@ TEST(Thread, PassesAStringAndSwallowsExceptions) {
     }
     EXPECT_STREQ(w.lastArg.c_str(), "version");
     EXPECT_EQ(w.calls.load(), 3);
+    Thread(Func2<Worker, const String&>(&w, &Worker::byRef, "ref"), true).join();
+    EXPECT_STREQ(w.lastArg.c_str(), "ref!");
 }
 
 TEST(Thread, PriorityAndSleep) {
@@ -68,9 +76,11 @@ TEST(Thread, PriorityAndSleep) {
     EXPECT_TRUE(t.setPriority(0));
     t.join();
     EXPECT_EQ(t.priority(), 0);
-    auto start = std::chrono::steady_clock::now();
+    int64_t start = currentTimeMicros();
     Thread::sleep(20);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    int64_t elapsed = currentTimeMicros() - start;
+    EXPECT_GE(elapsed, 20000);
+    EXPECT_LT(elapsed, 5000000);
 }
 
 TEST(Mutex, TryLockOnlyWhenFree) {
