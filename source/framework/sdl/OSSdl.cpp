@@ -418,8 +418,15 @@ void OSSdl::setFullscreen(bool on)
         m_fullscreen = true;
     } else {
         SDL_SetWindowFullscreen(m_window, 0);
-        SDL_SetWindowSize(m_window, m_savedW, m_savedH);
-        SDL_SetWindowPosition(m_window, m_savedX, m_savedY);
+        // SDL puts the window back itself; only a window manager that lost
+        // the geometry needs it set again.
+        int x, y, w, h;
+        SDL_GetWindowPosition(m_window, &x, &y);
+        SDL_GetWindowSize(m_window, &w, &h);
+        if (w != m_savedW || h != m_savedH)
+            SDL_SetWindowSize(m_window, m_savedW, m_savedH);
+        if (x != m_savedX || y != m_savedY)
+            SDL_SetWindowPosition(m_window, m_savedX, m_savedY);
         m_fullscreen = false;
     }
     updateConfinement();
