@@ -57,9 +57,11 @@ lang::LuaException literalException(const lang::String& text) {
 }
 
 // Reached only for errors outside any protected call (for example a failing
-// metamethod during a table access from native code).
+// metamethod during a table access from native code). The interpreter has
+// already unwound its frames; only the message is left on the stack.
 int panicHandler(lua_State* L) {
     lang::String text = completeErrorText(L, -1, 1);
+    lua_settop(L, 0);
     throw literalException(text);
 }
 
@@ -198,7 +200,10 @@ void LuaState::runChunk(io::InputStream* in, const lang::String& name, const Lua
         throw lang::LuaException(lang::Format("Error while compiling Lua: {0}", message));
     }
     if (env) {
-        env->pushTable();
+        if (env->isValid())
+            env->pushTable();
+        else
+            lua_pushnil(L);
         checkType(-2, LUA_TFUNCTION);
         checkType(-1, LUA_TTABLE);
         lua_setfenv(L, -2);

@@ -43,6 +43,11 @@ TEST(LuaStateTest, ChunkWithEnvironmentAssignsIntoThatTableOnly) {
     other.runChunk(&in);
     EXPECT_EQ(other.getNumber("w"), 7.0f);
     EXPECT_TRUE(env.isNil("w"));
+
+    lua::LuaTable none;
+    EXPECT_EQ(luaError([&] { run(state, "v = 1", &none); }),
+              "Excepted type TABLE at stack position -1 but found NIL (call stack not available)");
+    EXPECT_TRUE(state.globals().isNil("v"));
     EXPECT_EQ(state.top(), 0);
 }
 

@@ -92,6 +92,18 @@ TEST_F(LuaTableTest, SetterGoesThroughMetamethods) {
     t.setNumber("x", 3);
     EXPECT_EQ(state.globals().getTable("log").getNumber("x"), 3.0f);
     EXPECT_EQ(t.size(), 0);
+
+    // A metamethod failing outside any script call reaches the native caller
+    // as LuaException, and the interpreter stays usable.
+    run(state, "locked = setmetatable({}, { __newindex = function() error('read only') end,\n"
+               "                                 __index = function(_, k) return k + 1 end })");
+    lua::LuaTable locked = state.globals().getTable("locked");
+    EXPECT_EQ(luaError([&] { locked.setNumber("x", 1); }), "read only\nCall stack:\ntest.lua(1)\n(end)\n");
+    std::string m = luaError([&] { locked.getNumber("k"); });
+    EXPECT_EQ(m.rfind("[string \"test.lua\"]:2: attempt to perform arithmetic on local 'k'", 0), 0u) << m;
+    EXPECT_EQ(state.top(), 0);
+    run(state, "after = 1");
+    EXPECT_EQ(state.globals().getNumber("after"), 1.0f);
 }
 
 TEST_F(LuaTableTest, CountsEveryEntry) {
