@@ -351,6 +351,9 @@ void ImageReader::readNTX() {
     int paletteCount = static_cast<int>(le16(h + 8));
     int flags = h[10];
     m_ntxFlag = (flags & 1) != 0;
+    // Our writer counts the mip levels after the first in the first reserved
+    // byte; other writers leave it zero.
+    int extraLevels = h[11];
 
     SurfaceFormat headerFormat(static_cast<SurfaceFormat::SurfaceFormatType>(formatValue));
     // Rows are read pixel by pixel, so only formats with whole-byte pixels fit.
@@ -373,11 +376,19 @@ void ImageReader::readNTX() {
     m_bits = m_format.bitsPerPixel();
     m_pitch = m_width * m_bits / 8;
     int paletteBytes = paletteCount * m_paletteFormat.bytesPerPixel();
+    int64_t pixelBytes = 0;
+    for (int l = 0; l <= extraLevels; ++l) {
+        int w = std::max(1, width >> l), hh = std::max(1, height >> l);
+        pixelBytes += static_cast<int64_t>(w) * hh * m_format.bytesPerPixel();
+        if (l > 0 && w == 1 && hh == 1 && l < extraLevels)
+            corrupted("NTX file {0} is corrupted");
+    }
+    m_mipLevels = m_surfaces = extraLevels + 1;
 
     if (flags & 2) {
         uint8_t countBytes[4];
         readFully(countBytes, 4);
-        int64_t expected = paletteBytes + static_cast<int64_t>(m_pitch) * m_height;
+        int64_t expected = paletteBytes + pixelBytes;
         int64_t values = le32(countBytes);
         // The decoded block holds the palette and pixels, padded to 16 bits.
         if (values * 2 < expected || values * 2 > expected + 1)
@@ -492,6 +503,16 @@ void ImageReader::readSurface(void* dstv, int dstPitch, int width, int height, S
 }
 
 void ImageReader::readRows(uint8_t* dst, int dstPitch, int width, int height, SurfaceFormat dstFormat) {
+    readLevelRows(dst, dstPitch, width, height, dstFormat);
+    // NTX levels follow each other in the stream.
+    if (++m_level < m_mipLevels) {
+        m_width = std::max(1, m_width / 2);
+        m_height = std::max(1, m_height / 2);
+        m_pitch = m_width * m_bits / 8;
+    }
+}
+
+void ImageReader::readLevelRows(uint8_t* dst, int dstPitch, int width, int height, SurfaceFormat dstFormat) {
     int fileBytes = m_format.bytesPerPixel();
     // Unpadded top-down rows in the destination's own format: one read.
     if (m_kind == io::FILEFORMAT_NTX && m_format == dstFormat && width == m_width && height == m_height &&

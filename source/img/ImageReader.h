@@ -101,6 +101,7 @@ private:
     void readPVR();
 
     void readRows(uint8_t* dst, int dstPitch, int width, int height, gr::SurfaceFormat dstFormat);
+    void readLevelRows(uint8_t* dst, int dstPitch, int width, int height, gr::SurfaceFormat dstFormat);
     void readRow(uint8_t* row);
     void readJpegRows(uint8_t* dst, int dstPitch, int width, int height, gr::SurfaceFormat dstFormat);
     void readLevel(uint8_t* dst, int dstPitch, int width, int height, gr::SurfaceFormat dstFormat);

@@ -72,7 +72,7 @@ void unpackNtx(io::InputStream* in, const lang::String& name, int64_t values, st
     for (int i = 0; i < k; ++i) {
         lengths[i] = input.byte();
         counts[i] = input.u16();
-        if (lengths[i] < 1 || lengths[i] > NTX_MAX_CODE_LENGTH || (i > 0 && lengths[i] <= lengths[i - 1]))
+        if (lengths[i] < 1 || lengths[i] > NTX_MAX_CODE_LENGTH || (i > 0 && lengths[i] < lengths[i - 1]))
             corrupted(name);
         symbolCount += counts[i];
     }
@@ -90,15 +90,17 @@ void unpackNtx(io::InputStream* in, const lang::String& name, int64_t values, st
     for (int i = 0; i < k; ++i) {
         int len = lengths[i];
         if (counts[i] == 0) continue;
-        if (previousLength) code <<= (len - previousLength);
-        else code = 0;
-        size_t start = symbols.size();
+        // A length may span several entries (counts are 16-bit); they form one
+        // group whose codes follow the symbol values.
+        bool sameLength = len == previousLength;
+        if (!sameLength) {
+            if (previousLength) code <<= (len - previousLength);
+            firstCode[len] = code;
+            firstIndex[len] = static_cast<uint32_t>(symbols.size());
+        }
         for (uint32_t j = 0; j < counts[i]; ++j) symbols.push_back(static_cast<uint16_t>(input.u16()));
-        // Within a length, codes follow the symbol values.
-        std::sort(symbols.begin() + static_cast<std::ptrdiff_t>(start), symbols.end());
-        firstCode[len] = code;
-        lengthCount[len] = counts[i];
-        firstIndex[len] = static_cast<uint32_t>(start);
+        std::sort(symbols.begin() + firstIndex[len], symbols.end());
+        lengthCount[len] += counts[i];
         code += counts[i];
         // More codes than the length has room for: not a prefix code.
         if (code > (uint64_t(1) << len))

@@ -1,0 +1,34 @@
+// The command table: to add a command, write its run function in its own file
+// and add one line here.
+#include "Command.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tvhtool {
+
+int runNtx(int argc, char** argv);
+int runInfo(int argc, char** argv);
+int runConvert(int argc, char** argv);
+
+const Command commands[] = {
+    {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
+     "write an NTX texture from a PNG", runNtx},
+    {"info", "FILE", "print an image's kind, size, pixel format and mip levels", runInfo},
+    {"convert", "IN OUT", "decode any image the engine reads into a PNG, or raw RGBA8 rows for OUT.rgba",
+     runConvert},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+int usageError(const Command& command) {
+    std::fprintf(stderr, "usage: tvhtool %s %s\n", command.name, command.usage);
+    return 2;
+}
+
+const Command* findCommand(const char* name) {
+    for (const Command* c = commands; c->name; ++c)
+        if (std::strcmp(c->name, name) == 0) return c;
+    return nullptr;
+}
+
+} // namespace tvhtool

@@ -1,0 +1,20 @@
+// tvhtool convert: any image the engine reads to PNG or raw RGBA8 rows.
+#include "Command.h"
+#include "ImageFiles.h"
+
+#include <cstring>
+
+namespace tvhtool {
+
+int runConvert(int argc, char** argv) {
+    if (argc != 2) return usageError(*findCommand("convert"));
+    RgbaImage image = loadImage(argv[0]);
+    size_t n = std::strlen(argv[1]);
+    if (n > 5 && std::strcmp(argv[1] + n - 5, ".rgba") == 0)
+        writeFile(argv[1], image.pixels.data(), image.pixels.size());
+    else
+        writePng(argv[1], image);
+    return 0;
+}
+
+} // namespace tvhtool
