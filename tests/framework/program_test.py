@@ -131,9 +131,12 @@ def case_window(program, tmp):
 
 def case_screenshot(program, tmp):
     config = write_config(tmp, 'name = "Shot"\nwidth = 160\nheight = 120\nframerate = 1000\n')
-    shot = os.path.join(tmp, "shot.png")
-    r = subprocess.run([program, "--frames", "3", "--fixed-dt", "0.016", "--screenshot", shot, config],
-                       capture_output=True, text=True, timeout=30)
+    # A relative screenshot name is taken from where the program was started,
+    # not from the folder of the configuration it changes to.
+    os.mkdir(os.path.join(tmp, "run"))
+    shot = os.path.join(tmp, "run", "shot.png")
+    r = subprocess.run([program, "--frames", "3", "--fixed-dt", "0.016", "--screenshot", "shot.png", config],
+                       capture_output=True, text=True, timeout=30, cwd=os.path.join(tmp, "run"))
     if r.returncode != 0:
         fail("exit code %d: %s" % (r.returncode, r.stderr))
     width, height, rows = read_png(shot)

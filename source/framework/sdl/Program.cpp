@@ -108,6 +108,10 @@ int start(Run& run, const CommandLine& cl)
     // A configuration file named on the command line is taken from the
     // working directory the program was started in; its folder then becomes
     // the working directory, so the data paths inside it are relative to it.
+    lang::String screenshot = cl.screenshot;
+    if (!screenshot.empty() && !screenshot.startsWith("/"))
+        screenshot = currentDirectory() + "/" + screenshot;
+
     lang::String configPath;
     if (args.size() > 1) {
         configPath = args[1];
@@ -191,16 +195,16 @@ int start(Run& run, const CommandLine& cl)
     os.setLoop(&loop);
     FrameTick tick(app, context, loop, &os);
     loop.setTick([&tick](float dt) { tick(dt); });
-    if (!cl.screenshot.empty())
+    if (!screenshot.empty())
         loop.setBeforeLastFrame([&context] { context.setFrameCapture(true); });
 
     int code = loop.run();
     os.setLoop(nullptr);
 
-    if (!cl.screenshot.empty()) {
+    if (!screenshot.empty()) {
         int w = 0, h = 0;
         const std::vector<uint8_t>& frame = context.capturedFrame(&w, &h);
-        writePng(cl.screenshot, frame, w, h);
+        writePng(screenshot, frame, w, h);
     }
     return code;
 }
