@@ -24,15 +24,17 @@ public:
     // to host {0}".
     void connect(const lang::String& host, const lang::String& service = "80");
 
-    // Sends all count bytes. Throws Exception "Trying to send to unconnected
-    // socket" or "Send failed, error: {0}" (errno; ETIMEDOUT when the peer
-    // takes no data within the time-out).
+    // Sends all count bytes within the time-out. Throws Exception "Trying to
+    // send to unconnected socket" or "Send failed, error: {0}" (errno;
+    // ETIMEDOUT when the time-out passes).
     void send(const void* bytes, int count);
 
     // Receives until count bytes have arrived or the peer has closed; returns
     // the total. Never writes more than count bytes. Throws Exception "Trying
-    // to recv from unconnected socket" or "Receive failed, error: {0}".
-    // timeoutMillis < 0 uses the socket's time-out; it bounds each wait.
+    // to recv from unconnected socket" or "Receive failed, error: {0}" (errno;
+    // ETIMEDOUT when the call takes longer than the time-out; the bytes of a
+    // call that timed out are not reported as a short read, which would look
+    // like the end of the data). timeoutMillis < 0 uses the socket's time-out.
     int receive(void* buffer, int count, int timeoutMillis = -1);
 
     bool isConnected() const { return m_connected; }

@@ -233,6 +233,22 @@ TEST(HttpFileInputStream, TricklingHeaderIsBoundedAsAWhole) {
     EXPECT_LT(elapsed, 3000);
 }
 
+TEST(HttpFileInputStream, TricklingBodyIsBoundedPerRead) {
+    LoopbackServer server([&](int fd) {
+        LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+        for (int i = 0; i < 200 && !server.stopping(); ++i) {
+            LoopbackServer::sendAll(fd, "b");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    HttpFileInputStream in("http://127.0.0.1/v", "", local(server.port(), 400));
+    char buf[100];
+    Clock::time_point start = Clock::now();
+    std::string message = messageOf([&] { in.read(buf, 100); });
+    EXPECT_EQ("Receive failed, error: 110", message); // ETIMEDOUT, not a short read
+    EXPECT_LT(millisSince(start), 3000);
+}
+
 TEST(HttpFileInputStream, EndlessHeaderIsRefused) {
     LoopbackServer server([](int fd) { LoopbackServer::sendAll(fd, std::string(70000, 'h')); });
     EXPECT_EQ("HTTP header too long",

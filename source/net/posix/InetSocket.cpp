@@ -112,8 +112,8 @@ void InetSocket::send(const void* bytes, int count) {
     if (!m_connected)
         throw lang::Exception(lang::Format("Trying to send to unconnected socket"));
     const char* p = static_cast<const char*>(bytes);
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMillis);
     while (count > 0) {
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMillis);
         // MSG_NOSIGNAL: a peer that closed must give an error, not SIGPIPE.
         ssize_t sent = ::send(m_handle, p, static_cast<size_t>(count), MSG_NOSIGNAL);
         if (sent < 0) {
@@ -135,8 +135,10 @@ int InetSocket::receive(void* buffer, int count, int timeoutMillis) {
         timeoutMillis = m_timeoutMillis;
     char* p = static_cast<char*>(buffer);
     int total = 0;
+    // One deadline for the whole call: a peer that trickles bytes cannot
+    // stretch it.
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
     while (total < count) {
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
         if (!waitFor(m_handle, POLLIN, deadline))
             throw lang::Exception(lang::Format("Receive failed, error: {0}", errno));
         ssize_t got = ::recv(m_handle, p + total, static_cast<size_t>(count - total), 0);
