@@ -1,0 +1,396 @@
+// Fixed-step simulation, interpolation and the per-frame object sync.
+#include "gamelayer/PhysicsStep.h"
+
+#include "gamelayer/JointLinks.h"
+#include "gamelayer/RenderObjectData.h"
+#include "gamelayer/WorldObjects.h"
+#include "lua/LuaState.h"
+
+#include <box2d/box2d.h>
+#include <lua.hpp>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+constexpr float TWO_PI = 6.2831855f;
+constexpr float RAD_TO_DEG = 57.29578f;
+
+// Below this height (y grows downwards) or beyond the level limits an object is frozen.
+constexpr float FROZEN_Y = 20.0f;
+// Squared speed (world units per second) and angular speed (radians per second)
+// above which an object counts as moving.
+constexpr float MOVING_SPEED2 = 9.0f;
+constexpr float MOVING_SPIN = 0.1f;
+// autoFacing turns an object only when it moves sideways faster than this.
+constexpr float FACING_SPEED = 3.0f;
+// Getting up: the trigger wants a nearly still body tipped beyond π/4 either way.
+constexpr float GET_UP_MAX_SPEED2 = 4.0f;
+constexpr float GET_UP_MIN_ANGLE = 0.7853982f;
+constexpr float GET_UP_MAX_ANGLE = 5.4977875f;
+constexpr float GET_UP_SECONDS = 3.0f;
+constexpr float UPRIGHT_LOW = 0.1f;
+constexpr float UPRIGHT_HIGH = 6.183f;
+constexpr float GET_UP_SPIN = 2.0f;
+constexpr float WOBBLE_MAX = 4.0f;
+constexpr float WOBBLE_END = 0.01f;
+
+// Keys written or looked up every frame.
+enum Key {
+    K_X,
+    K_Y,
+    K_ANGLE,
+    K_SLEEPING,
+    K_FROZEN,
+    K_XVEL,
+    K_YVEL,
+    K_HAS_MOVING,
+    K_HAS_AWAKE,
+    K_HAS_MOVING_ZERO,
+    K_REMOVE_BLOCKS,
+    K_SET_ANIMATION,
+    K_SELECT_ANIMATION,
+    K_GETTING_UP,
+    K_COUNT
+};
+
+const char* const KEY_TEXTS[K_COUNT] = {
+    "x",
+    "y",
+    "angle",
+    "sleeping",
+    "frozen",
+    "xVel",
+    "yVel",
+    "hasMovingObjects",
+    "hasAwakeObjects",
+    "hasMovingObjectsZeroTolerance",
+    "removeBlocks",
+    "setAnimationByName",
+    "selectObjectAnimation",
+    "getting_up",
+};
+
+// Restores the stack top however the sync leaves (a script error throws).
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* L) : m_L(L), m_top(lua_gettop(L)) {}
+    ~StackGuard() { lua_settop(m_L, m_top); }
+
+private:
+    lua_State* m_L;
+    int m_top;
+};
+
+// Keeps the object list walk open so scripts called from it can remove objects.
+class IterationGuard {
+public:
+    explicit IterationGuard(WorldObjects& objects) : m_objects(objects) { m_objects.beginIteration(); }
+    ~IterationGuard() { m_objects.endIteration(); }
+
+private:
+    WorldObjects& m_objects;
+};
+
+inline void setNumber(lua_State* L, int table, int key, float value) {
+    lua_pushvalue(L, key);
+    lua_pushnumber(L, value);
+    lua_rawset(L, table);
+}
+
+inline void setBoolean(lua_State* L, int table, int key, bool value) {
+    lua_pushvalue(L, key);
+    lua_pushboolean(L, value ? 1 : 0);
+    lua_rawset(L, table);
+}
+
+float rotationAngle(const b2Body* body) {
+    const b2Rot& q = body->GetTransform().q;
+    return std::atan2(q.s, q.c);
+}
+
+} // namespace
+
+PhysicsStep::PhysicsStep(WorldObjects& objects, const lua::LuaTable& game)
+    : m_objects(objects), m_game(game), m_keys(objects.luaState(), KEY_TEXTS, K_COUNT) {}
+
+void PhysicsStep::update(float dt) {
+    if (!m_objects.isPhysicsEnabled()) {
+        m_rolling.stopAll();
+        return;
+    }
+    stepAndRecord(dt);
+    // A script called during the steps may have switched physics off.
+    if (m_objects.isPhysicsEnabled())
+        syncObjects(dt);
+}
+
+void PhysicsStep::pushGameField(int key) {
+    lua_State* L = m_objects.luaState()->state();
+    m_game.pushTable();
+    m_keys.push(L, key);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void PhysicsStep::stepAndRecord(float dt) {
+    lua::LuaState* state = m_objects.luaState();
+    m_stepsLastFrame = 0;
+    m_recordsLastFrame = 0;
+    m_stepNanos = 0;
+    m_accumulator += dt;
+    while (m_accumulator >= STEP) {
+        // Fetched every time: removeBlocks may load a level, which can replace the world.
+        b2World* world = m_objects.world();
+        auto start = std::chrono::steady_clock::now();
+        world->Step(static_cast<float>(STEP), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+        m_stepNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                           .count();
+        ++m_stepsLastFrame;
+        m_accumulator -= STEP;
+        pushGameField(K_REMOVE_BLOCKS);
+        state->call(0, 0);
+        applyPendingVelocities();
+        if (m_accumulator <= RECORD_WINDOW) {
+            recordStates();
+            ++m_recordsLastFrame;
+        }
+    }
+    m_objects.world()->ClearForces();
+    float alpha = static_cast<float>(m_accumulator / STEP);
+    interpolate(alpha);
+    runDestroyTimers(dt);
+}
+
+void PhysicsStep::applyPendingVelocities() {
+    for (int i = 0; i < m_objects.objectCount(); ++i) {
+        RenderObjectData* object = m_objects.objectAt(i);
+        if (!object->pendingVelocity)
+            continue;
+        // SetLinearVelocity ignores static bodies and wakes for a non-zero vector.
+        object->body->SetLinearVelocity(b2Vec2(object->pendingVelocityX, object->pendingVelocityY));
+        object->pendingVelocity = false;
+    }
+}
+
+void PhysicsStep::recordStates() {
+    m_stateSlot ^= 1;
+    for (int i = 0; i < m_objects.objectCount(); ++i) {
+        RenderObjectData* object = m_objects.objectAt(i);
+        b2Body* body = object->body;
+        if (body->IsAwake()) {
+            const b2Vec2& p = body->GetPosition();
+            object->physicsState[m_stateSlot] = PhysicsPose{p.x, p.y, rotationAngle(body)};
+        }
+        // Continuous collision for fast projectiles, once they have mass.
+        if (object->bullet && body->GetMass() != 0.0f)
+            body->SetBullet(true);
+    }
+}
+
+void PhysicsStep::interpolate(float alpha) {
+    float beta = 1.0f - alpha;
+    for (int i = 0; i < m_objects.objectCount(); ++i) {
+        RenderObjectData* object = m_objects.objectAt(i);
+        if (!object->body->IsAwake())
+            continue;
+        const PhysicsPose& cur = object->physicsState[m_stateSlot];
+        const PhysicsPose& prev = object->physicsState[m_stateSlot ^ 1];
+        object->renderX = beta * prev.x + alpha * cur.x;
+        object->renderY = beta * prev.y + alpha * cur.y;
+        float prevAngle = prev.angle;
+        // Across the ±π seam, blend the short way round.
+        if (!(std::fabs(cur.angle - prevAngle) < PI))
+            prevAngle += prevAngle < cur.angle ? TWO_PI : -TWO_PI;
+        object->renderAngle = beta * prevAngle + alpha * cur.angle;
+    }
+}
+
+void PhysicsStep::runDestroyTimers(float dt) {
+    for (int i = 0; i < m_objects.objectCount(); ++i) {
+        RenderObjectData* object = m_objects.objectAt(i);
+        if (!object->destroyTimerArmed)
+            continue;
+        object->destroyTimer -= dt;
+        if (object->destroyTimer <= 0.0f)
+            expire(*object);
+    }
+}
+
+void PhysicsStep::expire(RenderObjectData& object) {
+    object.destroyTimerArmed = false;
+    object.table.setNumber("strength", 0.0);
+    if (m_deadBlocks.isValid())
+        m_deadBlocks.setTable(object.name, object.table);
+    else
+        m_game.getTable("deadBlocks").setTable(object.name, object.table);
+}
+
+void PhysicsStep::syncObjects(float dt) {
+    lua::LuaState* state = m_objects.luaState();
+    lua_State* L = state->state();
+    StackGuard stackGuard(L);
+    const int k = m_keys.pushAll(L);
+    const float left = static_cast<float>(m_objects.levelLeft());
+    const float right = static_cast<float>(m_objects.levelRight());
+    const int bulletCircles = m_objects.bulletCircleCount();
+
+    bool moving = false;
+    bool awake = false;
+    bool movingZeroTolerance = false;
+    for (float& volume : m_volumes)
+        volume = 0.0f;
+    int counter = 0;
+
+    {
+        IterationGuard iterationGuard(m_objects);
+        for (int i = 0; i < m_objects.objectCount(); ++i) {
+            RenderObjectData* object = m_objects.objectAt(i);
+            if (object->removed)
+                continue;
+            b2Body* body = object->body;
+            lua_rawgeti(L, LUA_REGISTRYINDEX, object->table.reference());
+            const int t = lua_gettop(L);
+            float speed2 = 0.0f;
+            float direction = 0.0f;
+            float mass = body->GetMass();
+
+            if ((object->wasAwake || body->IsAwake()) && mass > 0.0f) {
+                awake = true;
+                setNumber(L, t, k + K_X, object->renderX);
+                setNumber(L, t, k + K_Y, object->renderY);
+                if (object->renderY > FROZEN_Y || object->renderX < left || object->renderX > right)
+                    setBoolean(L, t, k + K_FROZEN, true);
+                b2Vec2 v = body->GetLinearVelocity();
+                float w = body->GetAngularVelocity();
+                speed2 = v.x * v.x + v.y * v.y;
+                direction = std::atan2(v.y, v.x) * RAD_TO_DEG;
+                if (speed2 > 0.0f && !object->bullet && !object->ignoredByMovement)
+                    movingZeroTolerance = true;
+                if (speed2 > MOVING_SPEED2 || std::fabs(w) > MOVING_SPIN) {
+                    if (!object->ignoredByMovement)
+                        moving = true;
+                    if (object->autoFacing && std::fabs(v.x) > FACING_SPEED)
+                        m_objects.applyObjectParameter(*object, 8, v.x > 0.0f ? 1.0f : 0.0f);
+                }
+                if (object->isCharacter && object->canGetUp && !object->gettingUp && object->gettingUpTimer <= 0.0f &&
+                    speed2 < GET_UP_MAX_SPEED2 && std::fabs(w) < MOVING_SPIN && !m_objects.isJointEnd(*object)) {
+                    float a = WorldObjects::wrapAngle(body->GetAngle());
+                    if (a > GET_UP_MIN_ANGLE && a < GET_UP_MAX_ANGLE) {
+                        object->gettingUpTimer = GET_UP_SECONDS;
+                        object->gettingUp = true;
+                        pushGameField(K_SET_ANIMATION);
+                        lua_pushlstring(L, object->name.c_str(), static_cast<size_t>(object->name.length()));
+                        lua_pushvalue(L, k + K_GETTING_UP);
+                        state->call(2, 0);
+                        if (object->removed) {
+                            lua_settop(L, t - 1);
+                            continue;
+                        }
+                    }
+                }
+                if (object->bullet || object->materialKind == MATERIAL_PROPELLER) {
+                    const b2Vec2& velocity = body->GetLinearVelocity();
+                    setNumber(L, t, k + K_XVEL, velocity.x);
+                    setNumber(L, t, k + K_YVEL, velocity.y);
+                }
+                if (object->isCircle && !object->bullet && object->materialKind >= MATERIAL_WOOD &&
+                    object->materialKind <= MATERIAL_LIGHT) {
+                    float volume = RollingSounds::rollingVolume(object->radius, body->GetAngularVelocity(), mass);
+                    float& loudest = m_volumes[object->materialKind - MATERIAL_WOOD];
+                    if (volume > loudest)
+                        loudest = volume;
+                }
+            }
+
+            if (object->gettingUp)
+                runGettingUp(*object, dt);
+
+            if (object->selectsAnimation && !object->gettingUp) {
+                pushGameField(K_SELECT_ANIMATION);
+                lua_pushlstring(L, object->name.c_str(), static_cast<size_t>(object->name.length()));
+                lua_pushnumber(L, std::sqrt(speed2));
+                lua_pushnumber(L, direction);
+                lua_pushnumber(L, dt);
+                state->call(4, 0);
+                if (object->removed) {
+                    lua_settop(L, t - 1);
+                    continue;
+                }
+            }
+
+            object->wasAwake = body->IsAwake();
+            setNumber(L, t, k + K_ANGLE, rotationAngle(body));
+            setBoolean(L, t, k + K_SLEEPING, !object->wasAwake);
+
+            ++counter;
+            if (object->wobbleActive)
+                runWobble(*object, counter / (bulletCircles > 1 ? bulletCircles : 1), dt);
+            lua_settop(L, t - 1);
+        }
+    }
+
+    m_game.pushTable();
+    const int g = lua_gettop(L);
+    setBoolean(L, g, k + K_HAS_MOVING, moving);
+    setBoolean(L, g, k + K_HAS_AWAKE, awake);
+    setBoolean(L, g, k + K_HAS_MOVING_ZERO, movingZeroTolerance);
+    lua_settop(L, g - 1);
+
+    if (JointLinks* links = m_objects.jointLinks())
+        links->publishJointAnchors();
+    m_rolling.apply(m_volumes);
+}
+
+void PhysicsStep::runGettingUp(RenderObjectData& object, float dt) {
+    b2Body* body = object.body;
+    bool dynamic = body->GetType() != b2_staticBody;
+    object.gettingUpTimer -= dt;
+    float a = WorldObjects::wrapAngle(body->GetAngle());
+    float w = body->GetAngularVelocity();
+    bool done = false;
+    if (object.gettingUpTimer > 0.0f) {
+        if (a < UPRIGHT_LOW || a > UPRIGHT_HIGH) {
+            done = true;
+        } else if (std::fabs(w) < GET_UP_SPIN && dynamic) {
+            // Turn the short way back to upright.
+            if (a > 0.0f && a <= PI)
+                body->SetAngularVelocity(-GET_UP_SPIN);
+            else if (a > PI)
+                body->SetAngularVelocity(GET_UP_SPIN);
+            body->SetAwake(true);
+        }
+    } else if (std::fabs(w) > MOVING_SPIN) {
+        // Out of time while still turning: give up and stop the turn.
+        done = true;
+    }
+    if (done) {
+        object.gettingUpTimer = 0.0f;
+        object.gettingUp = false;
+        if (dynamic)
+            body->SetAngularVelocity(0.0f);
+    }
+}
+
+void PhysicsStep::runWobble(RenderObjectData& object, int phaseStep, float dt) {
+    object.wobbleTime += dt;
+    float amplitude = (object.wobbleStartAmplitude - object.wobbleTime * object.wobbleStartAmplitude) * object.wobbleGain;
+    if (amplitude > WOBBLE_MAX)
+        amplitude = WOBBLE_MAX;
+    object.wobbleAmplitude = amplitude;
+    if (amplitude <= WOBBLE_END) {
+        // The scale keeps its last value.
+        object.wobbleActive = false;
+        object.wobbleAmplitude = 0.0f;
+        object.wobbleStartAmplitude = 0.0f;
+        object.wobbleTime = 0.0f;
+        return;
+    }
+    float frequency = object.wobbleFrequency * 5.0f + amplitude * 100.0f;
+    float phase = static_cast<float>(phaseStep) * PI * 0.5f;
+    float angle = object.wobbleTime * frequency + phase;
+    object.scaleX = object.baseScaleX + amplitude * std::sin(angle);
+    object.scaleY = object.baseScaleY + amplitude * std::sin(angle + PI);
+}

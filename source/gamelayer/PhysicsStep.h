@@ -1,0 +1,84 @@
+// The physics half of the frame: fixed 1/30 s steps with an accumulator, the
+// last two recorded states, the interpolated drawn pose, and the sync of every
+// object into its script table with the small per-object behaviours (facing,
+// getting up, animation choice, wobble, rolling sounds).
+#pragma once
+
+#include "gamelayer/InternedKeys.h"
+#include "gamelayer/RollingSounds.h"
+#include "lua/LuaTable.h"
+
+#include <cstdint>
+
+class RenderObjectData;
+class WorldObjects;
+
+class PhysicsStep {
+public:
+    // The accumulator is a double so that whole multiples of the step are not
+    // lost to rounding: a 0.1 s frame runs three steps and a 0.04 s frame one.
+    static constexpr double STEP = 1.0 / 30.0;
+    // Only steps that leave at most this much time are recorded, so a catch-up
+    // records its last two.
+    static constexpr double RECORD_WINDOW = 2.0 / 30.0;
+    static constexpr int VELOCITY_ITERATIONS = 10;
+    static constexpr int POSITION_ITERATIONS = 10;
+
+    // game is the game object's table: the script callbacks are looked up on it
+    // and the moving flags are published on it.
+    PhysicsStep(WorldObjects& objects, const lua::LuaTable& game);
+
+    PhysicsStep(const PhysicsStep&) = delete;
+    PhysicsStep& operator=(const PhysicsStep&) = delete;
+
+    // One frame of physics: while enabled, step and record, then sync; while
+    // disabled, only stop the rolling sounds.
+    void update(float dt);
+
+    // The two halves, for callers that need to run something in between.
+    void stepAndRecord(float dt);
+    void syncObjects(float dt);
+
+    // Level loading starts the accumulator again.
+    void resetAccumulator() { m_accumulator = 0.0; }
+    double accumulator() const { return m_accumulator; }
+    int stateSlot() const { return m_stateSlot; }
+
+    // The table dead objects are handed to; bound at level load. While none is
+    // bound, the game object's `deadBlocks` field is used.
+    void setDeadBlocks(const lua::LuaTable& deadBlocks) { m_deadBlocks = deadBlocks; }
+
+    RollingSounds& rollingSounds() { return m_rolling; }
+    // The last frame's rolling volumes (wood, rock, light).
+    const float* rollingVolumes() const { return m_volumes; }
+
+    // Figures of the last frame: steps run, states recorded, and nanoseconds
+    // spent inside Box2D's Step.
+    int stepsLastFrame() const { return m_stepsLastFrame; }
+    int recordsLastFrame() const { return m_recordsLastFrame; }
+    int64_t stepNanosLastFrame() const { return m_stepNanos; }
+
+private:
+    WorldObjects& m_objects;
+    lua::LuaTable m_game;
+    lua::LuaTable m_deadBlocks;
+    InternedKeys m_keys;
+    RollingSounds m_rolling;
+    double m_accumulator = 0.0;
+    int m_stateSlot = 0;
+    float m_volumes[RollingSounds::KINDS] = {0.0f, 0.0f, 0.0f};
+    int m_stepsLastFrame = 0;
+    int m_recordsLastFrame = 0;
+    int64_t m_stepNanos = 0;
+
+    void applyPendingVelocities();
+    void recordStates();
+    void interpolate(float alpha);
+    void runDestroyTimers(float dt);
+    void expire(RenderObjectData& object);
+    void runGettingUp(RenderObjectData& object, float dt);
+    void runWobble(RenderObjectData& object, int counter, float dt);
+    // Pushes the game object's field under an interned key (a script function);
+    // the caller pushes the arguments and calls it through the LuaState.
+    void pushGameField(int key);
+};

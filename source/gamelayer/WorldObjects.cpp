@@ -1,0 +1,559 @@
+// World objects: bodies, records and script tables created and changed by name.
+#include "gamelayer/WorldObjects.h"
+
+#include "gamelayer/JointLinks.h"
+#include "lang/Debug.h"
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lua/LuaObject.h"
+#include "lua/LuaState.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+
+namespace {
+
+constexpr float TWO_PI = 6.2831855f;
+constexpr float BOX_ANGULAR_DAMPING = 1.0f;
+constexpr float BULLET_ANGULAR_DAMPING = 2.0f;
+
+uintptr_t userData(RenderObjectData* object) { return reinterpret_cast<uintptr_t>(object); }
+
+RenderObjectData* recordOf(b2Body* body) {
+    return reinterpret_cast<RenderObjectData*>(body->GetUserData().pointer);
+}
+
+// Truncated toward zero, as the z-order lists are keyed.
+int zKey(float zOrder) { return static_cast<int>(zOrder); }
+
+bool isFlag(float value) { return static_cast<int>(value) == 1; }
+
+} // namespace
+
+WorldObjects::WorldObjects(lua::LuaState* state, const lua::LuaTable& objects)
+    : m_state(state), m_objectsTable(objects) {
+    createWorld();
+}
+
+WorldObjects::~WorldObjects() {
+    // The world goes first; the records it pointed at are plain memory after that.
+    m_world.reset();
+    for (RenderObjectData* object : m_objects)
+        delete object;
+}
+
+void WorldObjects::createWorld() {
+    m_world = std::make_unique<b2World>(b2Vec2(0.0f, GRAVITY_Y));
+    m_world->SetAllowSleeping(true);
+    // The frame update clears forces once per frame, so a force applied by a
+    // script acts on every step of that frame.
+    m_world->SetAutoClearForces(false);
+    if (m_contactListener)
+        m_world->SetContactListener(m_contactListener);
+    if (m_contactFilter)
+        m_world->SetContactFilter(m_contactFilter);
+}
+
+void WorldObjects::setContactHandlers(b2ContactListener* listener, b2ContactFilter* filter) {
+    m_contactListener = listener;
+    m_contactFilter = filter;
+    m_world->SetContactListener(listener);
+    m_world->SetContactFilter(filter);
+}
+
+void WorldObjects::recreateWorld() {
+    checkUnlocked("replaced");
+    removeAllObjects();
+    m_world.reset();
+    createWorld();
+}
+
+void WorldObjects::removeAllObjects() {
+    checkUnlocked("removed");
+    // Removal may move the last record into a freed slot, so collect names first.
+    lang::Array<lang::String> names;
+    names.reserve(m_objects.size());
+    for (RenderObjectData* object : m_objects)
+        if (!object->removed)
+            names.add(object->name);
+    for (const lang::String& name : names)
+        removeObject(name);
+}
+
+void WorldObjects::checkUnlocked(const char* what) const {
+    if (m_world->IsLocked())
+        throw lang::Exception(
+            lang::Format("Objects cannot be {0} while the physics world is stepping", lang::String(what)));
+}
+
+RenderObjectData* WorldObjects::find(const lang::String& name) const {
+    RenderObjectData* const* found = m_objectRegistry.find(name);
+    return found ? *found : nullptr;
+}
+
+RenderObjectData* WorldObjects::findReported(const lang::String& name) const {
+    RenderObjectData* object = find(name);
+    if (!object)
+        lang::debugPrint("Body name : %s", name.c_str());
+    return object;
+}
+
+bool WorldObjects::isJointEnd(const RenderObjectData& object) const {
+    if (m_jointLinks)
+        return m_jointLinks->isJointEnd(object);
+    return object.body && object.body->GetJointList() != nullptr;
+}
+
+void WorldObjects::registerMethods(lua::LuaObject& host) {
+    host.registerMethod("createBox", this, &WorldObjects::createBox);
+    host.registerMethod("createCircle", this, &WorldObjects::createCircle);
+    host.registerMethod("createPolygon", this, &WorldObjects::createPolygon);
+    host.registerMethod("clearVertices", this, &WorldObjects::clearVertices);
+    host.registerMethod("addVertex", this, &WorldObjects::addVertex);
+    host.registerMethod("removeObject", this, &WorldObjects::removeObject);
+    host.registerMethod("applyImpulse", this, &WorldObjects::applyImpulse);
+    host.registerMethod("applyForce", this, &WorldObjects::applyForce);
+    host.registerMethod("setPosition", this, &WorldObjects::setPosition);
+    host.registerMethod("setRotation", this, &WorldObjects::setRotation);
+    host.registerMethod("setVelocity", this, &WorldObjects::setVelocity);
+    host.registerMethod("setAngularVelocity", this, &WorldObjects::setAngularVelocity);
+    host.registerMethod("getVelocity", this, &WorldObjects::getVelocity);
+    host.registerMethod("getAngularVelocity", this, &WorldObjects::getAngularVelocity);
+    host.registerMethod("getAngle", this, &WorldObjects::getAngle);
+    host.registerMethod("setSleeping", this, &WorldObjects::setSleeping);
+    host.registerMethod("setObjectParameter", this, &WorldObjects::setObjectParameter);
+    host.registerMethod("setCollisionEnabled", this, &WorldObjects::setCollisionEnabled);
+    host.registerMethod("setSprite", this, &WorldObjects::setSprite);
+    host.registerMethod("setMaterial", this, &WorldObjects::setMaterial);
+    host.registerMethod("setTexture", this, &WorldObjects::setTexture);
+    host.registerRawMethod("getIntersectingObjects", this, &WorldObjects::getIntersectingObjects);
+    host.registerRawMethod("getRayCastedObjects", this, &WorldObjects::getRayCastedObjects);
+    host.registerRawMethod("getWorldPoint", this, &WorldObjects::getWorldPoint);
+    host.registerRawMethod("getLocalPoint", this, &WorldObjects::getLocalPoint);
+    host.registerMethod("setPhysicsEnabled", this, &WorldObjects::setPhysicsEnabled);
+    host.registerMethod("isPhysicsEnabled", this, &WorldObjects::isPhysicsEnabled);
+    host.registerRawMethod("setGameParameters", this, &WorldObjects::setGameParameters);
+    host.registerMethod("setEditing", this, &WorldObjects::setEditing);
+}
+
+float WorldObjects::wrapAngle(float angle) {
+    float a = std::fmod(angle, TWO_PI);
+    if (a < 0.0f)
+        a += TWO_PI;
+    return a;
+}
+
+// ---- creation and removal ----
+
+void WorldObjects::createBox(lang::String name, lang::String sprite, float x, float y, float width, float height,
+                             float density, float friction, float restitution, bool collisionEnabled, bool bullet,
+                             float zOrder) {
+    createObject(BOX, name, sprite, x, y, width, height, -1.0f, density, friction, restitution, collisionEnabled,
+                 bullet, zOrder);
+}
+
+void WorldObjects::createCircle(lang::String name, lang::String sprite, float x, float y, float radius,
+                                float density, float friction, float restitution, bool collisionEnabled, bool bullet,
+                                float zOrder) {
+    createObject(CIRCLE, name, sprite, x, y, 0.0f, 0.0f, radius, density, friction, restitution, collisionEnabled,
+                 bullet, zOrder);
+}
+
+void WorldObjects::createPolygon(lang::String name, lang::String sprite, float x, float y, float width,
+                                 float height, float density, float friction, float restitution,
+                                 bool collisionEnabled, bool bullet, float zOrder) {
+    createObject(POLYGON, name, sprite, x, y, width, height, -1.0f, density, friction, restitution,
+                 collisionEnabled, bullet, zOrder);
+}
+
+void WorldObjects::clearVertices() { m_vertexList.clear(); }
+
+void WorldObjects::addVertex(float x, float y) { m_vertexList.add(b2Vec2(x, y)); }
+
+void WorldObjects::createObject(Shape shape, const lang::String& name, const lang::String& sprite, float x, float y,
+                                float width, float height, float radius, float density, float friction,
+                                float restitution, bool collisionEnabled, bool bullet, float zOrder) {
+    checkUnlocked("created");
+    // Everything that can fail is checked before anything is made, so a bad call
+    // leaves no half-built object behind.
+    if (shape == CIRCLE && !(radius > 0.0f))
+        throw lang::Exception(lang::Format("Circle {0} needs a positive radius", name));
+    if (shape == BOX && !(width > 0.0f && height > 0.0f))
+        throw lang::Exception(lang::Format("Box {0} needs a positive width and height", name));
+    if (shape == POLYGON && (m_vertexList.size() < 3 || m_vertexList.size() > b2_maxPolygonVertices))
+        throw lang::Exception(lang::Format("Polygon {0} needs 3 to {1} vertices but has {2}", name,
+                                           b2_maxPolygonVertices, m_vertexList.size()));
+    lua::LuaTable worldTable = m_objectsTable.getTable("world");
+
+    // Names are meant to be unique; an object created under a taken name
+    // replaces the earlier one completely, so no body is left in the world with
+    // a record that nothing owns.
+    if (find(name))
+        removeObject(name);
+
+    b2BodyDef def;
+    def.position.Set(x, y);
+    def.angle = 0.0f;
+    def.linearDamping = 0.0f;
+    def.angularDamping = BOX_ANGULAR_DAMPING;
+    def.allowSleep = true;
+    def.awake = true;
+    def.bullet = false;
+    def.enabled = true;
+    bool isStatic = density == 0.0f || (shape == BOX && density == STATIC_BOX_DENSITY);
+    def.type = isStatic ? b2_staticBody : b2_dynamicBody;
+
+    b2PolygonShape polygon;
+    b2CircleShape circle;
+    b2Shape* fixtureShape = &polygon;
+    if (shape == BOX) {
+        polygon.SetAsBox(width * 0.5f, height * 0.5f);
+        polygon.m_radius = POLYGON_RADIUS;
+    } else if (shape == POLYGON) {
+        polygon.Set(m_vertexList.data(), m_vertexList.size());
+        polygon.m_radius = POLYGON_RADIUS;
+    } else {
+        circle.m_p.SetZero();
+        circle.m_radius = radius;
+        fixtureShape = &circle;
+    }
+
+    auto* object = new RenderObjectData();
+    b2Body* body = m_world->CreateBody(&def);
+    b2FixtureDef fixture;
+    fixture.shape = fixtureShape;
+    fixture.density = density;
+    fixture.friction = friction;
+    fixture.restitution = restitution;
+    fixture.isSensor = false;
+    fixture.filter.categoryBits = 0x0001;
+    fixture.filter.maskBits = 0xFFFF;
+    fixture.filter.groupIndex = 0;
+    fixture.userData.pointer = userData(object);
+    body->CreateFixture(&fixture);
+    // Queries map bodies back to names through this.
+    body->GetUserData().pointer = userData(object);
+
+    object->name = name;
+    object->body = body;
+    object->spriteName = sprite;
+    object->physicsState[0] = PhysicsPose{x, y, 0.0f};
+    object->physicsState[1] = PhysicsPose{x, y, 0.0f};
+    object->radius = shape == CIRCLE ? radius : -1.0f;
+    object->width = shape == CIRCLE ? 0.0f : width;
+    object->height = shape == CIRCLE ? 0.0f : height;
+    object->renderX = x;
+    object->renderY = y;
+    object->collisionEnabled = collisionEnabled;
+    object->bullet = bullet;
+    object->isCircle = shape == CIRCLE;
+    object->zOrder = zOrder;
+    object->listIndex = m_objects.size();
+    m_objects.add(object);
+    m_objectRegistry[name] = object;
+
+    lua::LuaTable table(m_state);
+    table.setString("name", name);
+    table.setString("sprite", sprite);
+    table.setString("type", shape == BOX ? "box" : shape == CIRCLE ? "circle" : "polygon");
+    table.setNumber("x", x);
+    table.setNumber("y", y);
+    if (shape == CIRCLE) {
+        table.setNumber("radius", radius);
+    } else {
+        table.setNumber("width", width);
+        table.setNumber("height", height);
+    }
+    table.setNumber("angle", 0.0);
+    table.setNumber("density", density);
+    table.setNumber("friction", friction);
+    table.setNumber("restitution", restitution);
+    table.setNumber("mass", body->GetMass());
+    table.setNumber("xVel", 0.0);
+    table.setNumber("yVel", 0.0);
+    table.setNumber("z_order", zOrder);
+    table.setNumber("animTimer", 0.0);
+    table.setNumber("animFrame", 1.0);
+    table.setNumber("animThresholdTimer", 0.0);
+    table.setNumber("collisionEnabled", collisionEnabled ? 1.0 : 0.0);
+    worldTable.setTable(name, table);
+    object->table = std::move(table);
+
+    if (bullet && shape != BOX) {
+        body->SetAngularDamping(BULLET_ANGULAR_DAMPING);
+        if (shape == CIRCLE)
+            m_bulletCircles[name] = object;
+    }
+    // The ground box is never drawn by the object pass.
+    if (!(shape == BOX && name == "ground"))
+        m_zOrderLists[zKey(zOrder)].add(name);
+}
+
+void WorldObjects::removeObject(lang::String name) {
+    RenderObjectData* object = find(name);
+    if (object) {
+        checkUnlocked("removed");
+        if (object->bullet && !object->isCharacter)
+            m_bulletCircles.remove(name);
+        // Box2D takes the body's joints and contacts with it.
+        m_world->DestroyBody(object->body);
+        object->body = nullptr;
+        m_objectRegistry.remove(name);
+        if (lang::Array<lang::String>* list = m_zOrderLists.find(zKey(object->zOrder))) {
+            int at = list->indexOf(name);
+            if (at >= 0)
+                list->remove(at);
+        }
+        if (m_iterationDepth > 0) {
+            object->removed = true;
+            ++m_removedDuringIteration;
+        } else {
+            int index = object->listIndex;
+            RenderObjectData* last = m_objects.last();
+            m_objects[index] = last;
+            last->listIndex = index;
+            m_objects.resize(m_objects.size() - 1);
+            delete object;
+        }
+        if (m_jointLinks)
+            m_jointLinks->removeTimedLinks(name);
+    }
+    if (m_jointLinks)
+        m_jointLinks->removeJointRecords(name);
+}
+
+void WorldObjects::endIteration() {
+    if (--m_iterationDepth > 0 || m_removedDuringIteration == 0)
+        return;
+    int kept = 0;
+    for (int i = 0; i < m_objects.size(); ++i) {
+        RenderObjectData* object = m_objects[i];
+        if (object->removed) {
+            delete object;
+            continue;
+        }
+        object->listIndex = kept;
+        m_objects[kept++] = object;
+    }
+    m_objects.resize(kept);
+    m_removedDuringIteration = 0;
+}
+
+// ---- setters and getters ----
+
+void WorldObjects::applyImpulse(lang::String name, float ix, float iy, float px, float py) {
+    if (RenderObjectData* object = findReported(name))
+        object->body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px, py), true);
+}
+
+void WorldObjects::applyForce(lang::String name, float fx, float fy, float px, float py) {
+    if (RenderObjectData* object = findReported(name))
+        object->body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
+}
+
+void WorldObjects::setPosition(lang::String name, float x, float y) {
+    RenderObjectData* object = findReported(name);
+    if (!object)
+        return;
+    checkUnlocked("moved");
+    object->body->SetTransform(b2Vec2(x, y), object->body->GetAngle());
+    object->table.setNumber("x", x);
+    object->table.setNumber("y", y);
+    for (PhysicsPose& pose : object->physicsState) {
+        pose.x = x;
+        pose.y = y;
+    }
+    object->renderX = x;
+    object->renderY = y;
+}
+
+void WorldObjects::setRotation(lang::String name, float angle) {
+    RenderObjectData* object = findReported(name);
+    if (!object)
+        return;
+    checkUnlocked("rotated");
+    float wrapped = wrapAngle(angle);
+    object->body->SetTransform(object->body->GetPosition(), wrapped);
+    object->table.setNumber("angle", wrapped);
+    for (PhysicsPose& pose : object->physicsState)
+        pose.angle = wrapped;
+    object->renderAngle = wrapped;
+}
+
+void WorldObjects::setVelocity(lang::String name, float vx, float vy) {
+    // Box2D ignores static bodies and wakes the body for a non-zero vector.
+    if (RenderObjectData* object = findReported(name))
+        object->body->SetLinearVelocity(b2Vec2(vx, vy));
+}
+
+void WorldObjects::setAngularVelocity(lang::String name, float w) {
+    if (RenderObjectData* object = findReported(name))
+        object->body->SetAngularVelocity(w);
+}
+
+float WorldObjects::getVelocity(lang::String name) {
+    RenderObjectData* object = findReported(name);
+    return object ? object->body->GetLinearVelocity().Length() : 0.0f;
+}
+
+float WorldObjects::getAngularVelocity(lang::String name) {
+    RenderObjectData* object = findReported(name);
+    return object ? object->body->GetAngularVelocity() : 0.0f;
+}
+
+float WorldObjects::getAngle(lang::String name) {
+    RenderObjectData* object = find(name);
+    return object ? object->renderAngle : 0.0f;
+}
+
+void WorldObjects::setSleeping(lang::String name, bool sleeping) {
+    // SetAwake(false) also clears the sleep time, both velocities, force and torque.
+    if (RenderObjectData* object = findReported(name))
+        object->body->SetAwake(!sleeping);
+}
+
+void WorldObjects::setObjectParameter(lang::String name, float index, float value) {
+    if (RenderObjectData* object = find(name))
+        applyObjectParameter(*object, static_cast<int>(index), value);
+}
+
+void WorldObjects::applyObjectParameter(RenderObjectData& object, int index, float value) {
+    switch (index) {
+    case 1:
+        object.isCharacter = isFlag(value);
+        if (object.isCharacter) {
+            object.wobbleTime = 0.0f;
+            object.wobbleAmplitude = 0.0f;
+            object.wobbleStartAmplitude = 0.0f;
+        }
+        break;
+    case 2:
+        checkUnlocked("changed");
+        object.body->SetType(value != 0.0f ? b2_dynamicBody : b2_staticBody);
+        break;
+    case 5:
+        object.scaleX = object.scaleY = object.baseScaleX = object.baseScaleY = value;
+        break;
+    case 6: object.wobbleGain = value; break;
+    case 7: object.wobbleFrequency = value; break;
+    case 8: object.mirrored = isFlag(value); break;
+    case 9: object.autoFacing = isFlag(value); break;
+    case 10: object.drawUnrotated = isFlag(value); break;
+    case 11: object.noBulletHitWobble = isFlag(value); break;
+    case 12: object.ignoredByMovement = isFlag(value); break;
+    case 13: object.selectsAnimation = isFlag(value); break;
+    case 14: object.canGetUp = isFlag(value); break;
+    case 15: object.ghost = isFlag(value); break;
+    default: break;  // 3, 4 and anything outside 1..15
+    }
+}
+
+void WorldObjects::setCollisionEnabled(lang::String name, bool enabled) {
+    RenderObjectData* object = find(name);
+    if (!object)
+        return;
+    checkUnlocked("changed");
+    // Disabling and enabling drops the body's contacts, so the filter is asked again.
+    object->body->SetEnabled(false);
+    object->body->SetEnabled(true);
+    object->collisionEnabled = enabled;
+}
+
+void WorldObjects::setSprite(lang::String name, lang::String spriteName) {
+    RenderObjectData* object = find(name);
+    if (!object)
+        return;
+    // The sprite pointers are resolved by the resource layer from this name.
+    object->usesCompoSprite = false;
+    object->sprite = nullptr;
+    object->compoSprite = nullptr;
+    object->spriteName = spriteName;
+}
+
+void WorldObjects::setMaterial(lang::String name, lang::String material) {
+    RenderObjectData* object = find(name);
+    if (!object)
+        return;
+    static const char* const kinds[] = {"wood", "rock", "light", "propeller", "immovable", "holtbird_ash"};
+    for (int i = 0; i < 6; ++i)
+        if (material == kinds[i])
+            object->materialKind = i + 1;
+}
+
+void WorldObjects::setTexture(lang::String name, lang::String textureName) {
+    if (RenderObjectData* object = find(name))
+        object->textureName = textureName;
+}
+
+// ---- queries ----
+
+void WorldObjects::pushNames(lua::LuaState* state, const lang::Array<b2Body*>& bodies) const {
+    lua_State* L = state->state();
+    lua_createtable(L, bodies.size(), 0);
+    for (int i = 0; i < bodies.size(); ++i) {
+        RenderObjectData* object = recordOf(bodies[i]);
+        if (object && !object->removed && find(object->name) == object)
+            lua_pushlstring(L, object->name.c_str(), static_cast<size_t>(object->name.length()));
+        else
+            lua_pushlstring(L, "", 0);
+        lua_rawseti(L, -2, i + 1);
+    }
+}
+
+int WorldObjects::getIntersectingObjects(lua::LuaState* state) {
+    lua::LuaTable area = state->toTable(1);
+    float x = area.getNumber("x");
+    float y = area.getNumber("y");
+    b2AABB box;
+    box.lowerBound.Set(x + area.getNumber("left"), y + area.getNumber("down"));
+    box.upperBound.Set(x + area.getNumber("right"), y + area.getNumber("up"));
+    m_query.reset();
+    m_world->QueryAABB(&m_query, box);
+    pushNames(state, m_query.bodies);
+    return 1;
+}
+
+int WorldObjects::getRayCastedObjects(lua::LuaState* state) {
+    lua::LuaTable ray = state->toTable(1);
+    b2Vec2 from(ray.getNumber("x1"), ray.getNumber("y1"));
+    b2Vec2 to(ray.getNumber("x2"), ray.getNumber("y2"));
+    m_rayCast.reset();
+    // Box2D asserts on a zero-length ray; such a ray hits nothing.
+    if ((to - from).LengthSquared() > 0.0f)
+        m_world->RayCast(&m_rayCast, from, to);
+    pushNames(state, m_rayCast.bodies);
+    return 1;
+}
+
+int WorldObjects::getWorldPoint(lua::LuaState* state) {
+    lang::String name = state->toString(1);
+    b2Vec2 point(state->toNumber(2), state->toNumber(3));
+    // An unknown name leaves the point as it is.
+    if (RenderObjectData* object = findReported(name))
+        point = object->body->GetWorldPoint(point);
+    lua_pushnumber(state->state(), point.x);
+    lua_pushnumber(state->state(), point.y);
+    return 2;
+}
+
+int WorldObjects::getLocalPoint(lua::LuaState* state) {
+    lang::String name = state->toString(1);
+    b2Vec2 point(state->toNumber(2), state->toNumber(3));
+    if (RenderObjectData* object = findReported(name))
+        point = object->body->GetLocalPoint(point);
+    lua_pushnumber(state->state(), point.x);
+    lua_pushnumber(state->state(), point.y);
+    return 2;
+}
+
+int WorldObjects::setGameParameters(lua::LuaState* state) {
+    lua_State* L = state->state();
+    if (lua_type(L, 1) != LUA_TTABLE)
+        return 0;
+    lua_getfield(L, 1, "deterministicPhysics");
+    if (!lua_isnil(L, -1))
+        m_deterministicPhysics = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return 0;
+}
