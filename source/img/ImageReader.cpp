@@ -97,7 +97,9 @@ void ImageReader::checkSize(int64_t width, int64_t height, int bytesPerPixel) {
     if (width <= 0 || height <= 0)
         throw IOException(Format("Image {0} has an invalid size ({1} x {2})", m_name, static_cast<double>(width),
                                  static_cast<double>(height)));
-    if (width * height * std::max(bytesPerPixel, 4) > MAX_IMAGE_BYTES)
+    // Each side alone is bounded first, so that the product cannot overflow.
+    if (width > MAX_IMAGE_BYTES / 4 || height > MAX_IMAGE_BYTES / 4 ||
+        width * height * std::max(bytesPerPixel, 4) > MAX_IMAGE_BYTES)
         throw IOException(Format("Image {0} is too large ({1} x {2} pixels)", m_name, static_cast<double>(width),
                                  static_cast<double>(height)));
 }

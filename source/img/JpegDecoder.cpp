@@ -97,6 +97,12 @@ struct JpegDecoder::State {
     bool finished = false;
     lang::String name;
 
+    // Here rather than in ~JpegDecoder, so that a constructor that throws
+    // still releases libjpeg's memory.
+    ~State() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+
     // The jumping frames: plain locals only, so that a long jump skips no
     // destructor. Each returns false when libjpeg failed.
     bool start(int64_t maxBytes) {
@@ -163,9 +169,7 @@ JpegDecoder::JpegDecoder(io::InputStream* in, const char* name, int64_t maxBytes
     if (!s.start(maxBytes)) s.fail();
 }
 
-JpegDecoder::~JpegDecoder() {
-    if (m_state->created) jpeg_destroy_decompress(&m_state->cinfo);
-}
+JpegDecoder::~JpegDecoder() = default;
 
 int JpegDecoder::width() const { return static_cast<int>(m_state->cinfo.image_width); }
 int JpegDecoder::height() const { return static_cast<int>(m_state->cinfo.image_height); }

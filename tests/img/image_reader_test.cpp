@@ -355,6 +355,16 @@ TEST(JpegReader, CmykFailsWithTheGreyMessage) {
     EXPECT_EQ("Grayscale JPG (" + path + ") is not supported", r.message);
 }
 
+TEST(JpegReader, BrokenHeaderFailsByName) {
+    // Found by fuzzing: a failure inside the header left libjpeg's memory
+    // behind (seen by the leak checker only).
+    std::string path = at("whole.jpg");
+    ASSERT_EQ(0, run("convert '" + sourceImage() + "' -alpha off '" + path + "'"));
+    Bytes jpg = readFile(path);
+    Result r = tryDecode("head.jpg", Bytes(jpg.begin(), jpg.begin() + 100));
+    EXPECT_EQ("JPEG " + at("head.jpg") + " reading failed", r.message);
+}
+
 TEST(PngReader, ErrorsNameTheFile) {
     EXPECT_EQ("png_check_sig failed while loading \"" + at("not.png") + "\". File is not png?",
               tryDecode("not.png", Bytes(20, 'x')).message);
@@ -469,9 +479,9 @@ TEST(NtxReader, RoundTripsThroughTvhtool) {
 
 namespace {
 
-Bytes pvrHeader(int width, int height, int mipCount, uint32_t flags, int bits, int surfaces) {
+Bytes pvrHeader(uint32_t width, uint32_t height, int mipCount, uint32_t flags, int bits, int surfaces) {
     Builder p;
-    p.u32(52).u32(static_cast<uint32_t>(height)).u32(static_cast<uint32_t>(width)).u32(static_cast<uint32_t>(mipCount));
+    p.u32(52).u32(height).u32(width).u32(static_cast<uint32_t>(mipCount));
     p.u32(flags).u32(0).u32(static_cast<uint32_t>(bits)).u32(0).u32(0).u32(0).u32(0);
     p.bytes({'P', 'V', 'R', '!'}).u32(static_cast<uint32_t>(surfaces));
     return p.b;
@@ -524,4 +534,9 @@ TEST(PvrReader, Etc1DecodesAndUnknownFormatsFail) {
 
     Result m = tryDecode("mips.pvr", pvrHeader(4, 4, 1000000, 0x12, 32, 1));
     EXPECT_TRUE(m.io);
+
+    // Found by fuzzing: sides near 2^32 overflowed the size check's product.
+    Result big = tryDecode("big.pvr", pvrHeader(0xE48ECABAu, 0xFF7F0000u, 0, 0x36, 4, 1));
+    EXPECT_TRUE(big.io);
+    EXPECT_NE(std::string::npos, big.message.find("is too large"));
 }

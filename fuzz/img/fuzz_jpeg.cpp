@@ -1,0 +1,6 @@
+// Fuzzes the jpeg reader (libjpeg through our stream source).
+#include "FuzzImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzImage(data, size, io::FILEFORMAT_JPG);
+}

@@ -1,0 +1,6 @@
+// Fuzzes the png reader (libpng through our stream callback).
+#include "FuzzImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzImage(data, size, io::FILEFORMAT_PNG);
+}
