@@ -353,7 +353,9 @@ int SurfaceFormat::getPitch(int width) const {
     case SURFACE_RGBA_PVRTC_GL_4BPP:
         return std::max(width, 8) * bits;
     case SURFACE_ETC1_RGB_4BPP:
-        return std::max(width, 4) * bits / 2;
+        // Whole 8-byte blocks: equal to max(width, 4) * 2 for widths that are
+        // multiples of 4, and room for the last partial block otherwise.
+        return (std::max(width, 4) + 3) / 4 * bits * 2;
     default:
         return (width * bits + 7) / 8;
     }

@@ -65,6 +65,7 @@ TEST(SurfaceFormat, PitchRule) {
         {SF::SURFACE_RGBA_PVRTC_GL_4BPP, 16, 64, 2, 16},
         {SF::SURFACE_ETC1_RGB_4BPP, 2, 8, 1, 1},
         {SF::SURFACE_ETC1_RGB_4BPP, 8, 16, 2, 8},
+        {SF::SURFACE_ETC1_RGB_4BPP, 9, 24, 3, 9},  // a partial block still takes 8 bytes
         {SF::SURFACE_A16B16G16R16F, 3, 24, 1, 1},
     };
     for (const Case& c : cases) {

@@ -535,6 +535,14 @@ TEST(PvrReader, Etc1DecodesAndUnknownFormatsFail) {
     Result m = tryDecode("mips.pvr", pvrHeader(4, 4, 1000000, 0x12, 32, 1));
     EXPECT_TRUE(m.io);
 
+    // Found by fuzzing: a 9 x 4 ETC1 level needs three whole blocks.
+    Bytes etc9 = pvrHeader(9, 4, 0, 0x36, 4, 1);
+    for (int i = 0; i < 3; ++i) etc9.insert(etc9.end(), {0x88, 0x88, 0x88, 0, 0, 0, 0, 0});
+    Result nine = tryDecode("etc9.pvr", etc9);
+    ASSERT_FALSE(nine.threw) << nine.message;
+    EXPECT_EQ(0x8A, nine.image.rgba[4 * 8]);
+    EXPECT_TRUE(tryDecode("etc9short.pvr", Bytes(etc9.begin(), etc9.end() - 6)).io);
+
     // Found by fuzzing: sides near 2^32 overflowed the size check's product.
     Result big = tryDecode("big.pvr", pvrHeader(0xE48ECABAu, 0xFF7F0000u, 0, 0x36, 4, 1));
     EXPECT_TRUE(big.io);
