@@ -1,0 +1,447 @@
+#include "gr/gl/GL_Context.h"
+
+#include "gr/gl/GL_Image.h"
+#include "gr/gl/GL_Palette.h"
+#include "gr/gl/GL_Primitive.h"
+#include "gr/gl/GL_RenderState.h"
+#include "gr/gl/GL_Shader.h"
+#include "gr/gl/GL_StateCache.h"
+#include "gr/gl/GL_Texture.h"
+#include "img/ImageReader.h"
+#include "io/FileFormat.h"
+#include "io/FileInputStream.h"
+#include "lang/Debug.h"
+#include "lang/Throwable.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace gr {
+
+namespace {
+
+const char* const STANDARD_NAMES[GL_Context::SHADER_STANDARD_COUNT] = {
+    "2d-vertexcolor", "2d-vertexcolor-alpha", "2d-sprite", "2d-sprite-alpha"};
+
+const char* glText(GLenum name)
+{
+    const char* s = reinterpret_cast<const char*>(glGetString(name));
+    return s ? s : "";
+}
+
+// The format a texture keeps on the device for a requested one.
+SurfaceFormat storedFormat(SurfaceFormat asked)
+{
+    switch (asked.type()) {
+    case SurfaceFormat::SURFACE_R8G8B8:
+        return SurfaceFormat::SURFACE_B8G8R8;
+    case SurfaceFormat::SURFACE_A8R8G8B8:
+    case SurfaceFormat::SURFACE_P8:
+    // Block formats have no device format here; they are decoded on upload.
+    case SurfaceFormat::SURFACE_DXT1:
+    case SurfaceFormat::SURFACE_DXT3:
+    case SurfaceFormat::SURFACE_DXT5:
+    case SurfaceFormat::SURFACE_ETC1_RGB_4BPP:
+        return SurfaceFormat::SURFACE_A8B8G8R8;
+    default:
+        return asked;
+    }
+}
+
+} // namespace
+
+GL_Context::GL_Context(SDL_Window* window) : m_window(window), m_batch(this)
+{
+    m_gl = SDL_GL_CreateContext(window);
+    if (!m_gl)
+        throw lang::GraphicsException(lang::Format("SDL_GL_CreateContext failed with code {0}", SDL_GetError()));
+    try {
+        if (SDL_GL_MakeCurrent(window, m_gl) != 0)
+            throw lang::GraphicsException(lang::Format("SDL_GL_MakeCurrent failed with code {0}", SDL_GetError()));
+        glewExperimental = GL_TRUE;
+        GLenum err = glewInit();
+        // GLEW built for GLX reports a missing GLX display on EGL-only
+        // systems although the entry points load fine.
+        if (err != GLEW_OK && err != GLEW_ERROR_NO_GLX_DISPLAY)
+            throw lang::GraphicsException(lang::Format("glewInit failed! Reason: {0}",
+                reinterpret_cast<const char*>(glewGetErrorString(err))));
+        lang::debugPrint("Vendor: %s\nRenderer: %s\nVersion: %s\n", glText(GL_VENDOR), glText(GL_RENDERER),
+                         glText(GL_VERSION));
+        if (!GLEW_VERSION_2_0)
+            throw lang::GraphicsException("OpenGL 2.0 is not supported");
+        lang::Array<lang::String> parts = lang::String(glText(GL_SHADING_LANGUAGE_VERSION)).split('.');
+        if (parts.size() >= 2) {
+            int major = std::atoi(parts[0].c_str()), minor = std::atoi(parts[1].c_str());
+            if (major < 1 || (major == 1 && minor < 20))
+                throw lang::GraphicsException("GLSL 1.20 is not supported");
+        }
+    } catch (...) {
+        SDL_GL_DeleteContext(m_gl);
+        m_gl = nullptr;
+        throw;
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+
+    // The cache is process-wide; a new context starts from unknown state.
+    GL_StateCache& cache = GL_StateCache::instance();
+    cache.invalidate();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    setSize(w, h);
+    setDisplaySize(w, h);
+    setOrientation(0);
+    SDL_GL_SetSwapInterval(1);
+    cache.setFrontFace(GL_CW);
+    GL_RenderState().apply();
+}
+
+GL_Context::~GL_Context()
+{
+    releaseAll();
+    if (m_gl) {
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_gl);
+    }
+    GL_StateCache::instance().invalidate();
+}
+
+void GL_Context::releaseAll()
+{
+    // Everything below still needs the GL context, so it goes first.
+    for (lang::Ptr<Shader>& s : m_standard)
+        s = nullptr;
+    setRenderTarget(nullptr);
+    releaseShaders();
+    for (GL_Texture* t : m_textures)
+        t->detach();
+    m_textures.clear();
+}
+
+lang::Ptr<Context> GL_createContext(SDL_Window* window)
+{
+    return new GL_Context(window);
+}
+
+void GL_Context::removeTexture(GL_Texture* texture)
+{
+    for (int i = 0; i < m_textures.size(); ++i) {
+        if (m_textures[i] == texture) {
+            m_textures.remove(i);
+            return;
+        }
+    }
+}
+
+lang::Ptr<Shader> GL_Context::loadShader(const lang::String& name, const lang::String& path, int flags)
+{
+    lang::Ptr<GL_Shader> shader = new GL_Shader(this, name, path, flags);
+    shader->load();
+    return shader;
+}
+
+Shader* GL_Context::standardShader(StandardShader which)
+{
+    if (!m_standard[which])
+        m_standard[which] = createShader(shaderPath() + STANDARD_NAMES[which]);
+    return m_standard[which].get();
+}
+
+lang::Ptr<Palette> GL_Context::createPalette(int entries)
+{
+    return new GL_Palette(entries);
+}
+
+lang::Ptr<Texture> GL_Context::createTexture(int width, int height, int mipLevels, SurfaceFormat* format,
+                                             Palette*, int usage)
+{
+    SurfaceFormat stored = storedFormat(*format);
+    *format = stored;
+    if (width > m_maxTextureSize || height > m_maxTextureSize)
+        throw lang::GraphicsException(
+            lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}", width, height,
+                         m_maxTextureSize, m_maxTextureSize));
+    if (width <= 0 || height <= 0)
+        throw lang::GraphicsException(lang::Format("Invalid texture size: {0}x{1}", width, height));
+    lang::Ptr<GL_Texture> texture = new GL_Texture(this, width, height, std::max(0, mipLevels), stored, usage);
+    stats().textureMemory += static_cast<int32_t>(stored.getDataSize(width, height));
+    ++stats().textureCount;
+    return texture;
+}
+
+lang::Ptr<Image> GL_Context::createImage(int width, int height, int mipLevels, SurfaceFormat format,
+                                         Palette* palette)
+{
+    if (width <= 0 || height <= 0)
+        throw lang::GraphicsException(lang::Format("Invalid image size: {0}x{1}", width, height));
+    SurfaceFormat stored = format;
+    lang::Ptr<Texture> texture =
+        createTexture(GL_Image::powerOfTwo(width), GL_Image::powerOfTwo(height), mipLevels, &stored, palette, 0);
+    stats().imageMemory += static_cast<int32_t>(stored.getDataSize(texture->width(), texture->height()));
+    ++stats().imageCount;
+    return new GL_Image(this, width, height, static_cast<GL_Texture*>(texture.get()));
+}
+
+namespace {
+
+// Reads every level of the file into the texture.
+void uploadLevels(Context& context, img::ImageReader& reader, Texture& texture, SurfaceFormat stored, int mips)
+{
+    for (int level = 0; level <= mips; ++level) {
+        int w = reader.width(), h = reader.height();
+        int64_t bytes = stored.getDataSize(w, h);
+        std::vector<uint8_t> buffer(size_t(std::max<int64_t>(bytes, 1)));
+        int pitch = stored.getPitch(w);
+        reader.readSurface(buffer.data(), pitch, w, h, stored);
+        texture.blt(0, 0, buffer.data(), pitch, level, w, h, stored, nullptr, SurfaceFormat());
+        if (level > 0)
+            context.stats().textureMemory += static_cast<int32_t>(bytes);
+    }
+}
+
+} // namespace
+
+lang::Ptr<Texture> GL_Context::loadTexture(const lang::String& fileName)
+{
+    io::FileInputStream in(fileName);
+    img::ImageReader reader(&in, io::fileFormat(fileName));
+    SurfaceFormat stored = reader.format();
+    int mips = reader.mipLevels() - 1;
+    lang::Ptr<Texture> texture = createTexture(reader.width(), reader.height(), mips, &stored, nullptr, 2);
+    texture->setName(fileName);
+    SurfaceFormat fileFormat = reader.format();
+    lang::debugPrint("Loading texture %s: %dx%d %s (as %s) mips: %d\n", fileName.c_str(), reader.width(),
+                     reader.height(), fileFormat.toString(), stored.toString(), mips);
+    uploadLevels(*this, reader, *texture, stored, mips);
+    return texture;
+}
+
+lang::Ptr<Image> GL_Context::loadImage(const lang::String& fileName)
+{
+    io::FileInputStream in(fileName);
+    img::ImageReader reader(&in, io::fileFormat(fileName));
+    int mips = reader.mipLevels() - 1;
+    lang::Ptr<Image> image = createImage(reader.width(), reader.height(), mips, reader.format(), nullptr);
+    SurfaceFormat stored;
+    image->format(&stored);
+    SurfaceFormat fileFormat = reader.format();
+    lang::debugPrint("Loading image %s: %dx%d %s (as %dx%d %s) mips: %d\n", fileName.c_str(), reader.width(),
+                     reader.height(), fileFormat.toString(), image->texture()->width(), image->texture()->height(),
+                     stored.toString(), mips);
+    uploadLevels(*this, reader, *image->texture(), stored, mips);
+    return image;
+}
+
+lang::Ptr<Primitive> GL_Context::createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
+                                                 int maxIndices, int)
+{
+    lang::Ptr<GL_Primitive> p = new GL_Primitive(this, type);
+    p->allocate(format, maxVertices, maxIndices);
+    return p;
+}
+
+void GL_Context::drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width)
+{
+    const DrawState2D& s = *get2DState();
+    bool opaque = (colour >> 24) == 255 && s.alphaFactor == 1.0f;
+    m_batch.addLine(s, standardShader(opaque ? SHADER_VERTEXCOLOR : SHADER_VERTEXCOLOR_ALPHA), colour, float(x0),
+                    float(y0), float(x1), float(y1), float(width));
+}
+
+void GL_Context::fillRect2D(uint32_t colour, int x, int y, int width, int height)
+{
+    const DrawState2D& s = *get2DState();
+    bool opaque = (colour >> 24) == 255 && s.alphaFactor == 1.0f;
+    m_batch.addRect(s, standardShader(opaque ? SHADER_VERTEXCOLOR : SHADER_VERTEXCOLOR_ALPHA), colour, float(x),
+                    float(y), float(width), float(height));
+}
+
+void GL_Context::setSize(int width, int height)
+{
+    Context::setSize(width, height);
+    m_batch.setScreenSize(this->width(), this->height());
+}
+
+void GL_Context::applyViewport(const int rect[4])
+{
+    GL_StateCache::instance().setViewport(rect);
+    // The 2D transform maps onto the logical screen, which the orientation may swap.
+    m_batch.setScreenSize(width(), height());
+}
+
+void GL_Context::applyScissor(const int rect[4])
+{
+    GL_StateCache::instance().setScissor(rect);
+}
+
+void GL_Context::applyFrontFace(bool clockwise)
+{
+    GL_StateCache::instance().setFrontFace(clockwise ? GL_CW : GL_CCW);
+}
+
+void GL_Context::bindRenderTarget(Texture* target)
+{
+    GL_Texture* t = static_cast<GL_Texture*>(target);
+    if (t && !t->isRenderTarget())
+        throw lang::GraphicsException("Texture is not a render target");
+    if (glBindFramebuffer)
+        glBindFramebuffer(GL_FRAMEBUFFER, t ? t->frameBuffer() : 0);
+}
+
+void GL_Context::rebindRenderTarget()
+{
+    if (glBindFramebuffer) {
+        GL_Texture* t = static_cast<GL_Texture*>(renderTarget());
+        glBindFramebuffer(GL_FRAMEBUFFER, t ? t->frameBuffer() : 0);
+    }
+}
+
+void GL_Context::flush2D()
+{
+    if (!m_batch.empty())
+        m_batch.flush();
+}
+
+void GL_Context::drawBatch(Batch2D& b)
+{
+    const bool image = b.image() != nullptr;
+    if (image)
+        ++stats().imageBatches;
+    VertexFormat format;
+    format.addPosition(DF_V3_32);
+    if (image)
+        format.addTextureCoordinate(DF_V2_32);
+    else
+        format.addDiffuse(DF_V4_8);
+    const int n = b.vertexCount();
+    Primitive* p = getDynamicPrimitive(b.type() == Batch2D::LINES ? PRIM_LINE : PRIM_TRI, format, n, 0);
+    p->lock(ContextObject::LOCK_WRITE);
+    p->setVertexData(DT_POSITION, 0, b.positions(), DF_V3_32, n);
+    if (image)
+        p->setVertexData(DT_TEX0, 0, b.textureCoordinates(), DF_V2_32, n);
+    else
+        p->setVertexData(DT_DIFFUSE, 0, b.colours(), DF_V4_32, n);
+    p->setVertexRangeBegin(0);
+    p->setVertexRangeEnd(n);
+    p->unlock();
+
+    setScissor(b.state().clip);
+    resetProjection();
+    if (b.type() == Batch2D::LINES && b.lineWidth() > 0)
+        GL_StateCache::instance().setLineWidth(b.lineWidth());
+
+    Shader* shader = b.shader() ? b.shader() : b.image()->shader();
+    shader->setFloat("ALPHA_FACTOR", b.state().alphaFactor);
+    if (image)
+        shader->setTexture("BASEMAP", b.image()->texture());
+    p->setShader(shader);
+    int passes = shader->begin();
+    shader->setMatrix(PARAM_PROJTM, *projectionTransform());
+    for (int i = 0; i < passes; ++i) {
+        shader->beginPass(i);
+        p->render();
+        shader->endPass();
+    }
+    shader->end();
+}
+
+void GL_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil)
+{
+    flush2D();
+    setScissor(get2DState()->clip);
+    GL_StateCache& cache = GL_StateCache::instance();
+    GLbitfield mask = 0;
+    if (clearColour) {
+        const float rgba[4] = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                               (colour & 0xFF) / 255.0f, (colour >> 24) / 255.0f};
+        cache.setClearColor(rgba);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearDepth) {
+        cache.setDepthMask(true);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearStencil)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    if (mask)
+        glClear(mask);
+    cache.setDepthMask(false);
+}
+
+void GL_Context::present()
+{
+    flush2D();
+    captureFrame();
+    SDL_GL_SwapWindow(m_window);
+}
+
+std::vector<uint8_t> GL_Context::readPixels(int* width, int* height)
+{
+    flush2D();
+    Texture* target = renderTarget();
+    int w = target ? target->width() : m_backWidth;
+    int h = target ? target->height() : m_backHeight;
+    if (w <= 0 || h <= 0) {
+        *width = *height = 0;
+        return {};
+    }
+    std::vector<uint8_t> pixels(size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (!target)
+        glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL's rows start at the bottom.
+    size_t row = size_t(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (h - 1 - y) * row);
+    *width = w;
+    *height = h;
+    return pixels;
+}
+
+std::vector<uint8_t> GL_Context::readBackBuffer(int* width, int* height)
+{
+    return readPixels(width, height);
+}
+
+void GL_Context::reloadShaders()
+{
+    flush2D();
+    shaderCache().clear();
+    for (const lang::Ptr<Shader>& s : shaders()) {
+        GL_Shader* shader = static_cast<GL_Shader*>(s.get());
+        shaderCache()[shader->name()] = s;
+        shader->reload();
+    }
+}
+
+void GL_Context::releaseContext()
+{
+    lang::debugPrint("Before release:\n");
+    if (keepSurfaceCopies()) {
+        flush2D();
+        GL_StateCache& cache = GL_StateCache::instance();
+        for (int unit = 0; unit < GL_StateCache::TEXTURE_UNITS; ++unit)
+            cache.bindTexture(unit, 0);
+        for (GL_Texture* t : m_textures)
+            t->releaseDevice();
+        glFinish();
+    }
+    lang::debugPrint("After release:\n");
+}
+
+void GL_Context::resumeContext()
+{
+    lang::debugPrint("resumeContext\n");
+    if (keepSurfaceCopies()) {
+        for (GL_Texture* t : m_textures) {
+            t->createDevice();
+            t->restore();
+        }
+        glFinish();
+    }
+}
+
+} // namespace gr

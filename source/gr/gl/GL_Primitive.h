@@ -1,0 +1,21 @@
+// A primitive of the OpenGL 2.0 renderer: the arrays stay in system memory
+// and are drawn as client-side attribute arrays.
+#pragma once
+
+#include "gr/DIPrimitive.h"
+
+namespace gr {
+
+class Context;
+
+class GL_Primitive : public DIPrimitive {
+public:
+    GL_Primitive(Context* context, PrimitiveType type);
+
+    void render() override;
+
+private:
+    Context* m_context;
+};
+
+} // namespace gr

@@ -1,0 +1,245 @@
+// The renderer-independent parts of the context: orientation, rectangle
+// mapping, projection, creation from the renderer list, the primitive pool.
+#include "gr/Context.h"
+#include "gr/CreateContext.h"
+#include "gr/DIPrimitive.h"
+#include "gr/Texture.h"
+#include "lang/Throwable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class TestPrimitive : public gr::DIPrimitive {
+public:
+    using DIPrimitive::DIPrimitive;
+    void render() override {}
+};
+
+// Records the device calls the base class asks for.
+class RecordingContext : public gr::Context {
+public:
+    RecordingContext(int w, int h) { setSize(w, h); }
+    void beginScene() override {}
+    void endScene() override {}
+    void clear(uint32_t, bool, bool, bool) override {}
+    void present() override {}
+    gr::RendererType rendererType() const override { return gr::RENDERER_GL2; }
+    lang::Ptr<gr::Primitive> createPrimitive(gr::PrimitiveType type, const gr::VertexFormat& format, int v, int i,
+                                             int) override
+    {
+        ++primitivesCreated;
+        lang::Ptr<TestPrimitive> p = new TestPrimitive(type);
+        p->allocate(format, v, i);
+        return p;
+    }
+    void flush2D() override { ++flushes; }
+
+    int viewportCalls = 0;
+    int lastViewport[4] = {};
+    int primitivesCreated = 0;
+    int flushes = 0;
+
+protected:
+    std::vector<uint8_t> readBackBuffer(int*, int*) override { return {}; }
+    void applyViewport(const int r[4]) override
+    {
+        ++viewportCalls;
+        std::copy(r, r + 4, lastViewport);
+    }
+};
+
+TEST(ContextTest, OrientationSwapsLogicalSizeAndMapsViewport)
+{
+    RecordingContext c(1024, 768);
+    c.setOrientation(1);
+    EXPECT_EQ(768, c.width());
+    EXPECT_EQ(1024, c.height());
+    const int rect[4] = {0, 0, 768, 1024};
+    c.setViewport(rect);
+    EXPECT_EQ(0, c.lastViewport[0]);
+    EXPECT_EQ(0, c.lastViewport[1]);
+    EXPECT_EQ(1024, c.lastViewport[2]);
+    EXPECT_EQ(768, c.lastViewport[3]);
+    EXPECT_EQ(0, c.getViewport()[0]);
+    EXPECT_EQ(1024, c.getViewport()[3]);
+}
+
+TEST(ContextTest, DeviceRectangleForEachOrientation)
+{
+    // Back buffer 200 x 100; logical rectangle (10, 20)-(40, 60).
+    struct Case {
+        int orientation;
+        int expected[4];
+    } cases[] = {
+        {0, {10, 100 - 60, 30, 40}},
+        {1, {200 - 60, 100 - 40, 40, 30}},     // H = 200
+        {2, {200 - 40, 100 - (100 - 20), 30, 40}},
+        {3, {20, 100 - (100 - 10), 40, 30}},   // W = 100
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.orientation);
+        RecordingContext c(200, 100);
+        c.setOrientation(k.orientation);
+        const int rect[4] = {10, 20, 40, 60};
+        int out[4];
+        c.deviceRect(rect, out);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(k.expected[i], out[i]) << i;
+    }
+}
+
+TEST(ContextTest, SameOrientationLeavesViewportAlone)
+{
+    RecordingContext c(320, 200);
+    int calls = c.viewportCalls;
+    c.setOrientation(0);
+    EXPECT_EQ(calls, c.viewportCalls);
+    c.setOrientation(2);
+    EXPECT_EQ(calls + 1, c.viewportCalls);
+    c.setOrientation(2);
+    EXPECT_EQ(calls + 1, c.viewportCalls);
+}
+
+TEST(ContextTest, ViewportFlushesThe2DBatch)
+{
+    RecordingContext c(320, 200);
+    int before = c.flushes;
+    const int rect[4] = {0, 0, 10, 10};
+    c.setViewport(rect);
+    EXPECT_EQ(before + 1, c.flushes);
+    c.toggleFrontFace();
+    EXPECT_EQ(before + 2, c.flushes);
+    EXPECT_FALSE(c.frontFaceClockwise());
+}
+
+TEST(ContextTest, ProjectionIsRotatedByOrientation)
+{
+    RecordingContext c(320, 200);
+    math::float4x4 p = math::float4x4::identity();
+    p.m[0][3] = 5;  // a translation in x
+    c.setProjectionTransform(&p);
+    EXPECT_FLOAT_EQ(5, c.projectionTransform()->m[0][3]);
+
+    c.setOrientation(1);  // theta = -pi/2: x' = y, y' = -x
+    c.setProjectionTransform(&p);
+    const math::float4x4& r = *c.projectionTransform();
+    EXPECT_FLOAT_EQ(0, r.m[0][0]);
+    EXPECT_FLOAT_EQ(1, r.m[0][1]);
+    EXPECT_FLOAT_EQ(-1, r.m[1][0]);
+    EXPECT_FLOAT_EQ(-5, r.m[1][3]);
+
+    c.setOrientation(2);
+    c.resetProjection();
+    EXPECT_FLOAT_EQ(-1, c.projectionTransform()->m[0][0]);
+    EXPECT_FLOAT_EQ(-1, c.projectionTransform()->m[1][1]);
+}
+
+TEST(ContextTest, PerspectiveMatrix)
+{
+    RecordingContext c(320, 200);
+    c.setPerspectiveProjection(float(M_PI) / 2, 1, 11, 2);
+    const math::float4x4& m = *c.projectionTransform();
+    EXPECT_NEAR(1, m.m[0][0], 1e-6);
+    EXPECT_NEAR(2, m.m[1][1], 1e-6);
+    EXPECT_NEAR(1.1, m.m[2][2], 1e-6);
+    EXPECT_NEAR(-1.1, m.m[2][3], 1e-6);
+    EXPECT_EQ(1, m.m[3][2]);
+    EXPECT_EQ(0, m.m[3][3]);
+    EXPECT_EQ(0, m.m[0][1]);
+}
+
+TEST(ContextTest, DefaultsAndStoredValues)
+{
+    RecordingContext c(320, 200);
+    const gr::DrawState2D& s = *c.get2DState();
+    EXPECT_EQ(-32000, s.clip[0]);
+    EXPECT_EQ(32000, s.clip[3]);
+    EXPECT_EQ(1, s.modeA);
+    EXPECT_EQ(5, s.modeB);
+    EXPECT_EQ(1, s.blendFlag);
+    EXPECT_EQ(1.0f, s.alphaFactor);
+    int caps = 0;
+    c.getCaps(&caps);
+    EXPECT_EQ(7, caps);
+    EXPECT_EQ(1.0f, c.userParams()->value);
+    EXPECT_EQ(0, c.stats().drawCalls);
+    EXPECT_THROW(c.loadCubeTexture("x.dds"), lang::GraphicsException);
+    try {
+        c.loadCubeTexture("x.dds");
+    } catch (const lang::GraphicsException& e) {
+        EXPECT_EQ(lang::String("Cube textures not supported"), e.getMessage());
+    }
+    gr::DrawState2D rotated;
+    rotated.setRotation(float(M_PI) / 2);
+    EXPECT_NEAR(0, rotated.rotation[0], 1e-6);
+    EXPECT_NEAR(1, rotated.rotation[1], 1e-6);
+    EXPECT_NEAR(-1, rotated.rotation[2], 1e-6);
+}
+
+TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses)
+{
+    RecordingContext c(320, 200);
+    gr::VertexFormat f;
+    f.addPosition().addDiffuse();
+    gr::Primitive* p = c.getDynamicPrimitive(gr::PRIM_TRI, f, 10, 0);
+    EXPECT_EQ(32, p->maxVertices());
+    EXPECT_EQ(0, p->maxIndices());
+    EXPECT_EQ(p, c.getDynamicPrimitive(gr::PRIM_TRI, f, 20, 0));
+    EXPECT_EQ(1, c.primitivesCreated);
+    // Another type, another format or a larger count makes a new one.
+    EXPECT_NE(p, c.getDynamicPrimitive(gr::PRIM_LINE, f, 20, 0));
+    gr::VertexFormat g;
+    g.addPosition();
+    EXPECT_NE(p, c.getDynamicPrimitive(gr::PRIM_TRI, g, 20, 0));
+    gr::Primitive* big = c.getDynamicPrimitive(gr::PRIM_TRI, f, 33, 7);
+    EXPECT_EQ(64, big->maxVertices());
+    EXPECT_EQ(32, big->maxIndices());
+    EXPECT_EQ(4, c.dynamicPrimitiveCount());
+}
+
+TEST(CreateContextTest, CollectsEveryFailure)
+{
+    auto failing = [](gr::RendererType type) -> lang::Ptr<gr::Context> {
+        throw lang::GraphicsException(lang::Format("no {0}", int(type)));
+    };
+    lang::Array<int> dx;
+    dx.add(gr::RENDERER_DX);
+    try {
+        gr::createContext(dx, failing);
+        FAIL() << "no exception";
+    } catch (const lang::GraphicsException& e) {
+        EXPECT_EQ(lang::String("DirectX renderer not supported! Reason:\nNot supported\n\n"), e.getMessage());
+    }
+    try {
+        gr::createContext(lang::Array<int>(), failing);
+        FAIL() << "no exception";
+    } catch (const lang::GraphicsException& e) {
+        EXPECT_EQ(lang::String("OpenGL 2.0 renderer not supported! Reason:\nno 7\n\n"
+                               "OpenGL 1.4 renderer not supported! Reason:\nno 6\n\n"),
+                  e.getMessage());
+    }
+}
+
+TEST(CreateContextTest, FirstSuccessWins)
+{
+    int asked = 0;
+    auto creator = [&](gr::RendererType type) -> lang::Ptr<gr::Context> {
+        ++asked;
+        if (type == gr::RENDERER_GL2)
+            throw lang::GraphicsException("OpenGL 2.0 is not supported");
+        return new RecordingContext(10, 10);
+    };
+    lang::Array<int> list;
+    list.add(gr::RENDERER_GL2);
+    list.add(gr::RENDERER_GL1);
+    list.add(gr::RENDERER_GL2);
+    lang::Ptr<gr::Context> c = gr::createContext(list, creator);
+    EXPECT_TRUE(c);
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ(lang::String("gl1"), lang::String(gr::rendererShortName(6)));
+}
+
+} // namespace
