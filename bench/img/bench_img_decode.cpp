@@ -26,7 +26,7 @@ const Bytes& file(const std::string& ext, const std::string& options) {
         if (entry.first == key) return entry.second;
     std::string name = "bench_img_" + std::to_string(cache.size()) + "." + ext;
     std::string command = "convert -size " + std::to_string(SIZE) + "x" + std::to_string(SIZE) +
-                          " -seed 7 plasma:fractal " + options + " " + name;
+                          " -seed 7 plasma:fractal " + options + name;
     Bytes data;
     if (std::system(command.c_str()) == 0) {
         std::ifstream in(name, std::ios::binary);
@@ -55,9 +55,9 @@ void decode(benchmark::State& state, const char* ext, const char* options, io::F
 }
 
 void BM_DecodePngRGBA(benchmark::State& s) { decode(s, "png", "PNG32:", io::FILEFORMAT_PNG); }
-void BM_DecodeJpeg(benchmark::State& s) { decode(s, "jpg", "-quality 90", io::FILEFORMAT_JPG); }
-void BM_DecodeTga32(benchmark::State& s) { decode(s, "tga", "-alpha on", io::FILEFORMAT_TGA); }
-void BM_DecodeTga32Rle(benchmark::State& s) { decode(s, "tga", "-alpha on -compress RLE", io::FILEFORMAT_TGA); }
+void BM_DecodeJpeg(benchmark::State& s) { decode(s, "jpg", "-quality 90 JPG:", io::FILEFORMAT_JPG); }
+void BM_DecodeTga32(benchmark::State& s) { decode(s, "tga", "-alpha on TGA:", io::FILEFORMAT_TGA); }
+void BM_DecodeTga32Rle(benchmark::State& s) { decode(s, "tga", "-alpha on -compress RLE TGA:", io::FILEFORMAT_TGA); }
 
 constexpr int BIG = 2048;
 

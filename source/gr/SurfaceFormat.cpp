@@ -95,6 +95,7 @@ struct Channel {
     // zero (a 5-bit 31 becomes 248), except that a one-bit channel becomes 0
     // or 255, so that an opaque 1-bit alpha stays opaque.
     uint32_t mul = 1;
+    uint32_t absent = 0;  // 0xFF when the format lacks the channel (mask 0, mul 0)
 };
 
 struct Layout {
@@ -116,6 +117,9 @@ Layout layoutOf(SurfaceFormat f) {
             l.ch[c].shift = __builtin_ctz(m);
             l.ch[c].up = 8 - __builtin_popcount(m);
             l.ch[c].mul = l.ch[c].up == 7 ? 0xFFu : 1u << l.ch[c].up;
+        } else {
+            l.ch[c].mul = 0;
+            l.ch[c].absent = 0xFFu;
         }
     }
     l.bytes = (d.bits + 7) / 8;
@@ -181,10 +185,10 @@ void convertPlain(uint8_t* dst, const Layout& dl, const uint8_t* src, const Layo
     const uint32_t fill = dl.fill;
     for (int i = 0; i < n; ++i) {
         uint32_t px = readUnit<SB>(src + i * SB);
-        uint32_t r = s0.mask ? ((px & s0.mask) >> s0.shift) * s0.mul : 0xFFu;
-        uint32_t g = s1.mask ? ((px & s1.mask) >> s1.shift) * s1.mul : 0xFFu;
-        uint32_t b = s2.mask ? ((px & s2.mask) >> s2.shift) * s2.mul : 0xFFu;
-        uint32_t a = s3.mask ? ((px & s3.mask) >> s3.shift) * s3.mul : 0xFFu;
+        uint32_t r = (((px & s0.mask) >> s0.shift) * s0.mul) | s0.absent;
+        uint32_t g = (((px & s1.mask) >> s1.shift) * s1.mul) | s1.absent;
+        uint32_t b = (((px & s2.mask) >> s2.shift) * s2.mul) | s2.absent;
+        uint32_t a = (((px & s3.mask) >> s3.shift) * s3.mul) | s3.absent;
         uint32_t out = fill;
         out |= ((r >> d0.up) << d0.shift) & d0.mask;
         out |= ((g >> d1.up) << d1.shift) & d1.mask;
