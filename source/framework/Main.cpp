@@ -2,6 +2,7 @@
 #include "framework/CommandLine.h"
 #include "framework/sdl/MessageBoxes.h"
 #include "framework/sdl/Program.h"
+#include "gamelayer/GameApp.h"
 #include "lang/Throwable.h"
 
 #include <cstdio>
@@ -23,5 +24,7 @@ int main(int argc, char** argv)
         std::printf("tarvenholt %s\n%s", TVH_VERSION, framework::CommandLine::usage());
         return 0;
     }
-    return framework::runProgram(commandLine);
+    return framework::runProgram(commandLine, [](framework::OSInterface* os, gr::Context* context) {
+        return std::unique_ptr<framework::App>(new GameApp(os, context));
+    });
 }

@@ -10,6 +10,9 @@ namespace tvhtool {
 int runNtx(int argc, char** argv);
 int runInfo(int argc, char** argv);
 int runConvert(int argc, char** argv);
+int runEncrypt(int argc, char** argv);
+int runDecrypt(int argc, char** argv);
+int runBundle(int argc, char** argv);
 
 const Command commands[] = {
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
@@ -17,6 +20,9 @@ const Command commands[] = {
     {"info", "FILE", "print an image's kind, size, pixel format and mip levels", runInfo},
     {"convert", "IN OUT", "decode any image the engine reads into a PNG, or raw RGBA8 rows for OUT.rgba",
      runConvert},
+    {"encrypt", "[--key script|save|HEX64] IN OUT", "encrypt a file, or every file of a folder, for the engine", runEncrypt},
+    {"decrypt", "[--key script|save|HEX64] IN OUT", "decrypt a file or a folder back into text", runDecrypt},
+    {"bundle", "[--max-size BYTES] DIR OUT", "pack a folder into data files and bundleIndex.idx in OUT", runBundle},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

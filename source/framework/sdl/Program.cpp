@@ -1,6 +1,7 @@
 #include "framework/sdl/Program.h"
 
 #include "framework/ConfigReader.h"
+#include "framework/EventReplay.h"
 #include "framework/FrameTick.h"
 #include "framework/LogApp.h"
 #include "framework/MainLoop.h"
@@ -98,7 +99,7 @@ lang::Ptr<gr::Context> createRenderer(OSSdl& os, const StartupConfig& config)
     return factory.create(config.renderers);
 }
 
-int start(Run& run, const CommandLine& cl)
+int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
 {
     // Timer resolution needs no raising here: nanosleep is precise to well under 1 ms.
     run.os = std::make_unique<OSSdl>(cl.arguments);
@@ -172,7 +173,10 @@ int start(Run& run, const CommandLine& cl)
     os.monitorSize(&mw, &mh);
     context.setDisplaySize(mw, mh);
 
-    run.app = std::make_unique<LogApp>(&os);
+    if (createApp)
+        run.app = createApp(&os, run.context.get());
+    else
+        run.app = std::make_unique<LogApp>(&os);
     App& app = *run.app;
     os.setApp(&app);
 
@@ -194,7 +198,13 @@ int start(Run& run, const CommandLine& cl)
     MainLoop loop(os, clock, options);
     os.setLoop(&loop);
     FrameTick tick(app, context, loop, &os);
-    loop.setTick([&tick](float dt) { tick(dt); });
+    // Test runs may script their input (TARVENHOLT_EVENTS, see EventReplay.h).
+    EventReplay replay = EventReplay::fromEnvironment();
+    int frame = 0;
+    loop.setTick([&](float dt) {
+        replay.deliver(frame++, app);
+        tick(dt);
+    });
     if (!screenshot.empty())
         loop.setBeforeLastFrame([&context] { context.setFrameCapture(true); });
 
@@ -221,7 +231,7 @@ void showError(Run& run, const char* text)
 
 } // namespace
 
-int runProgram(const CommandLine& cl)
+int runProgram(const CommandLine& cl, const AppFactory& createApp)
 {
     installMessageBoxHandler();
     Run run;
@@ -229,7 +239,7 @@ int runProgram(const CommandLine& cl)
     // An error ends the run with code 1: the error box alone must not make
     // a failed run look successful to whoever started it.
     try {
-        code = start(run, cl);
+        code = start(run, cl, createApp);
     } catch (const lang::Throwable& e) {
         showError(run, e.getMessage().c_str());
         code = 1;

@@ -3,10 +3,21 @@
 
 #include "framework/CommandLine.h"
 
+#include <functional>
+#include <memory>
+
+namespace gr { class Context; }
+
 namespace framework {
 
+class App;
+class OSInterface;
+
+// Creates the application once the window and the context exist.
+using AppFactory = std::function<std::unique_ptr<App>(OSInterface* os, gr::Context* context)>;
+
 // Runs the program and returns its exit code: the quit code (0) after a normal
-// end, 1 after an error was shown.
-int runProgram(const CommandLine& commandLine);
+// end, 1 after an error was shown. Without a factory the application is LogApp.
+int runProgram(const CommandLine& commandLine, const AppFactory& createApp = AppFactory());
 
 } // namespace framework

@@ -1,0 +1,118 @@
+// The game's application object: builds the game at start-up, turns window
+// input into the tables the scripts poll, drives zoom and gestures, and runs
+// each frame (update, clear, the script's draw, present).
+#pragma once
+
+#include "framework/App.h"
+#include "gamelayer/KeyNames.h"
+#include "lang/Object.h"
+#include "lang/String.h"
+
+#include <memory>
+
+namespace io {
+class FileBundle;
+}
+namespace lua {
+class LuaState;
+}
+
+class GameLua;
+
+class GameApp : public framework::App {
+public:
+    // Zoom limits of the wheel and of smooth zooming.
+    static constexpr float MIN_ZOOM = 0.01f;
+    static constexpr float MAX_ZOOM = 100.0f;
+    static constexpr float SMOOTH_ZOOM_SECONDS = 0.5f;
+
+    // Needs the window and the context; reads the start-up configuration
+    // (framework::startupConfig()). Script load failures are reported and
+    // start-up goes on; an error in createStartUpAssets propagates.
+    GameApp(framework::OSInterface* os, gr::Context* context);
+    ~GameApp() override;
+
+    void update(float dt, gr::Context* context, int flags) override;
+    void keyPressed(int code) override;
+    void keyReleased(int code) override;
+    void pointerMoved(float x, float y) override;
+    void wheel(int notches) override;
+    void activationChanged(bool active) override;
+    bool audioActivationChanged(bool active) override;
+
+    // Everything update() does before the scene is drawn: smooth zoom,
+    // gestures, pinch zoom, key tables, volume keys, the resolution request.
+    void updateInput(float dt);
+
+    GameLua* gameLua() const { return m_gameLua.get(); }
+    lua::LuaState* luaState() const { return m_lua.get(); }
+
+    float zoom() const { return m_zoom; }
+    float previousZoom() const { return m_previousZoom; }
+    // Sets the zoom and confirms it, which ends the nudging of zoomLevel.
+    void setZoom(float zoom);
+    void setMaxZoom(float zoom) { m_maxZoom = zoom; }
+    void setSmoothZooming(bool on) { m_smoothZooming = on; }
+    void setWheelGestureSimulation(bool on) { m_wheelGestureSimulation = on; }
+    bool isSmoothZoomRunning() const { return m_smoothElapsed > -1; }
+
+    // 0..1; what the mixer gets once audio output exists.
+    float masterVolume() const { return m_masterVolume; }
+    bool audioActive() const { return m_audioActive; }
+    int gestureState() const { return m_gestureState; }
+
+private:
+    struct Point {
+        float x = 0;
+        float y = 0;
+    };
+
+    gr::Context* m_context;
+    lang::Ptr<lua::LuaState> m_lua;
+    lang::Ptr<io::FileBundle> m_bundle;
+    // Not a Ptr: LuaTable::release (dropping the Lua reference) hides
+    // Object::release, so a Ptr to a Lua object would never delete it.
+    std::unique_ptr<GameLua> m_gameLua;
+
+    float m_zoom = 1;
+    float m_previousZoom = 1;
+    float m_maxZoom = MAX_ZOOM;
+    float m_smoothStart = 1;
+    float m_smoothTarget = 1;
+    float m_smoothElapsed = -1;
+    float m_smoothDuration = SMOOTH_ZOOM_SECONDS;
+    bool m_smoothZooming = true;
+
+    bool m_audioActive = false;
+    float m_masterVolume = 1;
+    bool m_wheelGestureSimulation = true;
+
+    int m_gestureState = 0;
+    int m_previousGestureState = 0;
+    Point m_gestureStart[2];
+    float m_gestureStartDistance = -1;
+    float m_gestureStartZoom = 1;
+    float m_zoomGestureDistance = -1;
+    Point m_sweepLast;
+    float m_sweepDistance = 0;
+    float m_sweepTime = 0;
+    bool m_lastFullscreen = false;
+
+    // Pinch zoom: the distance and zoom when two touches first appeared.
+    float m_pinchDistance = -1;
+    float m_pinchZoom = 1;
+
+    bool m_pressed[KeyNames::COUNT];
+    bool m_released[KeyNames::COUNT];
+
+    void loadScripts();
+    void resetKeyTables();
+    void publishKeyTables();
+    void updateSmoothZoom(float dt);
+    void updateGestures(float dt);
+    void updatePinchZoom();
+    void publishSweepSpeed();
+    void applyVolumeKeys(bool up, bool down);
+    void applyResolutionRequest();
+    bool selectedBird() const;
+};

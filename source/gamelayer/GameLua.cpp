@@ -1,0 +1,413 @@
+#include "gamelayer/GameLua.h"
+
+#include "framework/OSInterface.h"
+#include "gamelayer/EncryptedFile.h"
+#include "gamelayer/GameApp.h"
+#include "gamelayer/PersistentTables.h"
+#include "gamelayer/PhysicsStep.h"
+#include "gamelayer/WorldObjects.h"
+#include "gr/Context.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/FileInputStream.h"
+#include "lang/Debug.h"
+#include "lang/Throwable.h"
+#include "lua/LuaState.h"
+#include "pf/VideoPlayer.h"
+#include "pf/WebView.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// Script loading reports a failure in the Abort/Retry/Ignore box and goes on;
+// errors that are not ours get the same treatment.
+void reportFailure(const std::exception& e)
+{
+    lang::Exception(lang::Format("{0}", e.what())).report();
+}
+
+float clampColour(float v)
+{
+    if (!(v > 0))
+        return 0;
+    return v > 255 ? 255 : v;
+}
+
+} // namespace
+
+GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
+    : LuaObject(state),
+      m_state(state),
+      m_app(app),
+      m_context(context),
+      m_keyPressed(state),
+      m_keyReleased(state),
+      m_keyHold(state),
+      m_cursor(state),
+      m_multitouchSweep(state),
+      m_multitouchZoom(state),
+      m_objects(state),
+      m_clippedText(state),
+      m_world(std::make_unique<WorldObjects>(state, m_objects)),
+      m_physics(std::make_unique<PhysicsStep>(*m_world, *this))
+{
+    registerApi();
+
+    std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
+    std::memcpy(m_saveKey, tvh::SAVE_KEY, sizeof m_saveKey);
+
+    setNumber("screenWidth", m_context->width());
+    setNumber("screenHeight", m_context->height());
+    setTable("keyPressed", m_keyPressed);
+    setTable("keyReleased", m_keyReleased);
+    setTable("keyHold", m_keyHold);
+    setTable("cursor", m_cursor);
+    setTable("multitouchSweep", m_multitouchSweep);
+    setTable("multitouchZoom", m_multitouchZoom);
+    m_multitouchZoom.setNumber("zoomCoolingTime", -1);
+    setTable("clippedText", m_clippedText);
+    setTable("objects", m_objects);
+
+    setTable("highscores", PersistentTables::load(m_state, HIGHSCORES_FILE, m_saveKey));
+    setTable("settings", PersistentTables::load(m_state, SETTINGS_FILE, m_saveKey));
+
+    // The particle manager is created here once game particles exist.
+    m_videoPlayer = new pf::VideoPlayer();
+}
+
+GameLua::~GameLua()
+{
+    try {
+        saveLuaFile(SETTINGS_FILE, "settings", true);
+    } catch (const lang::Throwable& e) {
+        e.report();
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    }
+    if (m_news)
+        m_news->setObserver(nullptr);
+}
+
+lang::String GameLua::resolve(const lang::String& path) const
+{
+    return m_app->os()->basePath() + path;
+}
+
+void GameLua::runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env)
+{
+    lang::Array<uint8_t> text = EncryptedFile::readDecrypted(resolve(path), m_scriptKey);
+    io::ByteArrayInputStream in(text.data(), text.size());
+    m_state->runChunk(&in, chunkName, env);
+}
+
+void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& tableName)
+{
+    try {
+        if (tableName.empty()) {
+            runScript(path, path, this);
+        } else {
+            lua::LuaTable table(m_state);
+            runScript(path, path, &table);
+            setTable(tableName, table);
+        }
+    } catch (const lang::Throwable& e) {
+        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
+        e.report();
+    } catch (const std::exception& e) {
+        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
+        reportFailure(e);
+    }
+}
+
+void GameLua::loadGameLogic(const lang::String& path)
+{
+    try {
+        runScript(path, path, this);
+        call("updateValues");
+        m_gameLogicLoaded = true;
+    } catch (const lang::Throwable& e) {
+        e.report();
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    }
+}
+
+void GameLua::update(float dt)
+{
+    // Audio output starts here once the mixer exists (when the application's
+    // audio is active and settings.audioEnabled is true).
+
+    setNumber("screenWidth", m_context->width());
+    setNumber("screenHeight", m_context->height());
+
+    if (m_app->zoom() != m_app->previousZoom()) {
+        double level = getDouble("zoomLevel");
+        setNumber("zoomLevel", level + (m_app->zoom() - m_app->previousZoom()) * 0.5);
+    }
+
+    publishTouches();
+
+    // Fixed steps with removeBlocks after each, then the sync of every object
+    // (only while physics is enabled).
+    m_physics->update(dt);
+
+    deliverVersionResults();
+
+    call("update", dt, dt);
+
+    // The game particles advance here, while physics is enabled.
+}
+
+void GameLua::draw()
+{
+    call("draw");
+}
+
+void GameLua::publishTouches()
+{
+    lua::LuaTable touches(m_state);
+    if (m_app->isButtonDown(framework::BUTTON_LEFT)) {
+        lua::LuaTable touch(m_state);
+        touch.setNumber("x", m_cursor.getDouble("x"));
+        touch.setNumber("y", m_cursor.getDouble("y"));
+        touches.setTable("1", touch);
+        setNumber("touchcount", 1);
+    } else {
+        setNumber("touchcount", 0);
+    }
+    setTable("touches", touches);
+}
+
+void GameLua::postLatestVersion(const lang::String& version, const lang::String& message)
+{
+    std::lock_guard<std::mutex> lock(m_versionLock);
+    m_latestVersion = version;
+    m_versionMessage = message;
+    m_versionResultReady = true;
+}
+
+void GameLua::postUpdateFlag(bool updateAvailable)
+{
+    std::lock_guard<std::mutex> lock(m_versionLock);
+    m_updateFlag = updateAvailable;
+    m_updateFlagReady = true;
+}
+
+void GameLua::deliverVersionResults()
+{
+    bool resultReady, flagReady, flag;
+    lang::String version, message;
+    {
+        std::lock_guard<std::mutex> lock(m_versionLock);
+        resultReady = m_versionResultReady;
+        m_versionResultReady = false;
+        flagReady = m_updateFlagReady;
+        flag = m_updateFlag;
+        if (resultReady) {
+            version = m_latestVersion;
+            message = m_versionMessage;
+        }
+    }
+    if (resultReady)
+        call("latestVersionNumberReceived", version, message);
+    // The flag stays ready: the scripts hear it every frame.
+    if (flagReady)
+        call("updateAvailable", flag);
+}
+
+// Host functions.
+
+void GameLua::requestExit()
+{
+    m_app->requestQuit();
+}
+
+void GameLua::print(lang::String text)
+{
+    lang::debugPrint("%s", text.c_str());
+}
+
+void GameLua::setBGColor(float r, float g, float b)
+{
+    uint32_t red = static_cast<uint32_t>(clampColour(r));
+    uint32_t green = static_cast<uint32_t>(clampColour(g));
+    uint32_t blue = static_cast<uint32_t>(clampColour(b));
+    m_background = red * 65536 + green * 256 + blue;
+}
+
+void GameLua::captureMouse(bool on)
+{
+    m_app->os()->captureMouse(on);
+}
+
+bool GameLua::isMouseCaptured()
+{
+    return m_app->os()->isMouseCaptured();
+}
+
+void GameLua::setFullScreenMode(bool on)
+{
+    m_app->os()->setFullscreen(on);
+}
+
+void GameLua::setResolution(float width, float height)
+{
+    m_app->os()->setResolution(static_cast<int>(width), static_cast<int>(height));
+}
+
+bool GameLua::isInFullScreenMode()
+{
+    return m_app->os()->isFullscreen();
+}
+
+void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on)
+{
+    m_app->setWheelGestureSimulation(on);
+}
+
+bool GameLua::doesMouseClickSetsTouchCount()
+{
+    return true;
+}
+
+void GameLua::enableSmoothZooming(bool on)
+{
+    m_app->setSmoothZooming(on);
+}
+
+void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toApplicationData)
+{
+    if (toApplicationData) {
+        PersistentTables::saveEncrypted(getTable(tableName), fileName, m_saveKey);
+    } else {
+        lua::LuaTable table;
+        if (isTable(tableName))
+            table = getTable(tableName);
+        PersistentTables::savePlain(table, resolve(fileName));
+    }
+}
+
+void GameLua::throwException(lang::String)
+{
+    throw lang::Exception(lang::Format(""));
+}
+
+void GameLua::setGameOn(bool on)
+{
+    m_app->os()->setIdleAllowed(!on);
+}
+
+bool GameLua::checkForLuaFile(lang::String path)
+{
+    try {
+        io::FileInputStream in(resolve(path));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void GameLua::unlockAchievement(lang::String a, lang::String b)
+{
+    lang::debugPrint("Unlocking achievement %s %s\n", a.c_str(), b.c_str());
+}
+
+void GameLua::createVantornNews(float, float, float, float)
+{
+    if (m_news)
+        return;
+    m_news = new pf::WebView();
+    m_news->setObserver(this);
+}
+
+void GameLua::destroyVantornNews()
+{
+    if (!m_news)
+        return;
+    m_news->setObserver(nullptr);
+    m_news = nullptr;
+}
+
+void GameLua::loadVantornNewsContent(lang::String)
+{
+    reloadVantornNewsContent();
+}
+
+void GameLua::reloadVantornNewsContent()
+{
+    if (!m_news)
+        return;
+    setBoolean("vantornNewsURLIsLoaded", false);
+    m_news->load();
+}
+
+void GameLua::showVantornNews()
+{
+    if (m_news)
+        setBoolean("vantornNewsIsShown", true);
+}
+
+void GameLua::hideVantornNews()
+{
+    if (m_news)
+        setBoolean("vantornNewsIsShown", false);
+}
+
+void GameLua::webViewPageLoaded(bool loaded, const lang::String& title, void*)
+{
+    setBoolean("vantornNewsURLIsLoaded", loaded && title == NEWS_PAGE_TITLE);
+}
+
+void GameLua::videoFinished()
+{
+    m_app->os()->activate();
+}
+
+void GameLua::playVideo(lang::String path)
+{
+    // The desktop has no video playback; the path is only resolved.
+    (void)resolve(path);
+}
+
+void GameLua::printGlobals()
+{
+    lua_State* L = m_state->state();
+    int top = lua_gettop(L);
+    pushTable();
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (lua_type(L, -1) != LUA_TFUNCTION) {
+            if (lua_type(L, -2) == LUA_TSTRING)
+                lang::debugPrint("Name: %s\n", lua_tostring(L, -2));
+            else if (lua_type(L, -2) == LUA_TNUMBER)
+                lang::debugPrint("Number: %f\n", lua_tonumber(L, -2));
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+}
+
+int GameLua::loadLuaFileToObject(lua::LuaState* state)
+{
+    lang::String path = state->toString(1);
+    lua::LuaTable target = state->toTable(2);
+    lang::String key = state->toString(3);
+    try {
+        lua::LuaTable object(m_state);
+        object.setTable("_G", m_state->globals());
+        object.setTable("this", object);
+        object.setTable("gamelua", *this);
+        runScript(path, path, &object);
+        target.setTable(key, object);
+    } catch (const lang::Throwable& e) {
+        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
+        e.report();
+    } catch (const std::exception& e) {
+        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
+        reportFailure(e);
+    }
+    return 0;
+}

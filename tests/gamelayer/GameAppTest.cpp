@@ -1,0 +1,292 @@
+// GameApp and GameLua on a fake host: start-up, key tables, zoom, gestures,
+// volume keys, resolution requests and activation, as the scripts see them.
+#include "FakeHost.h"
+
+#include "gamelayer/GameLua.h"
+#include "lang/Throwable.h"
+
+#include <gtest/gtest.h>
+
+using gamelayer_test::evaluate;
+using gamelayer_test::execute;
+using gamelayer_test::TempGame;
+
+namespace {
+
+const float DT = 0.025f;
+
+TEST(GameAppTest, StartsScriptsInOrderAndPublishesEveryKeyName)
+{
+    TempGame game("");
+    auto app = game.start();
+    EXPECT_TRUE(app->gameLua()->gameLogicLoaded());
+    EXPECT_EQ("updateValues;createStartUpAssets;", evaluate(*app, "calls"));
+    EXPECT_EQ("1", evaluate(*app, "starTable.first"));
+    // Every one of the 89 names exists in all three tables, false.
+    execute(*app, "n = 0 for _, t in _G.ipairs({keyPressed, keyReleased, keyHold}) do "
+                  "for k, v in _G.pairs(t) do if v == false then n = n + 1 end end end");
+    EXPECT_EQ("267", evaluate(*app, "n"));
+    EXPECT_EQ("false", evaluate(*app, "keyHold.KEY_ALT"));
+    EXPECT_EQ("-1", evaluate(*app, "multitouchZoom.zoomCoolingTime"));
+}
+
+TEST(GameAppTest, KeyTablesOverSeveralFrames)
+{
+    TempGame game("");
+    auto app = game.start();
+    auto frame = [&](const char* expr) {
+        app->update(DT, &game.context, framework::UPDATE_FRAME);
+        return evaluate(*app, expr);
+    };
+    const char* a = "_G.tostring(keyPressed.A) .. '/' .. _G.tostring(keyHold.A) .. '/' .. _G.tostring(keyReleased.A)";
+    app->keyDown(framework::KEY_A);
+    EXPECT_EQ("true/true/false", frame(a));
+    app->keyDown(framework::KEY_A); // a repeat produces nothing
+    EXPECT_EQ("false/true/false", frame(a));
+    EXPECT_EQ("false/true/false", frame(a));
+    app->keyUp(framework::KEY_A);
+    EXPECT_EQ("false/false/true", frame(a));
+    EXPECT_EQ("false/false/false", frame(a));
+
+    const char* l = "_G.tostring(keyPressed.LBUTTON) .. '/' .. _G.tostring(keyHold.LBUTTON) .. '/' .. touchcount";
+    app->pointerMoved(30, 40);
+    app->buttonDown(framework::BUTTON_LEFT);
+    EXPECT_EQ("true/false/1", frame(l));
+    EXPECT_EQ("30,40", evaluate(*app, "touches['1'].x .. ',' .. touches['1'].y"));
+    EXPECT_EQ("false/false/1", frame(l));
+    app->releaseButtons(); // the pointer left the window
+    EXPECT_EQ("false/false/0", frame(l));
+    EXPECT_EQ("true", evaluate(*app, "keyReleased.LBUTTON"));
+    EXPECT_EQ("nil", evaluate(*app, "_G.next(touches)"));
+}
+
+TEST(GameAppTest, WheelZoomWithoutSmoothZooming)
+{
+    struct Case {
+        const char* name;
+        float start;
+        int modifier;
+        int notches[3];
+        float expected;
+    } cases[] = {
+        {"three notches up", 1.0f, 0, {1, 1, 1}, 1.6f},
+        {"below 1 the step is 0.1", 0.5f, 0, {1, 1, 0}, 0.7f},
+        {"down from 1", 1.0f, 0, {-1, -1, 0}, 0.7f},
+        {"SHIFT makes the step 0.01", 1.0f, framework::KEY_SHIFT, {1, 0, 0}, 1.01f},
+        {"CONTROL leaves the zoom", 1.0f, framework::KEY_CONTROL, {1, 1, 1}, 1.0f},
+        {"clamped at 0.01", 0.05f, 0, {-1, -1, -1}, 0.01f},
+    };
+    TempGame game("");
+    auto app = game.start();
+    app->setSmoothZooming(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->setZoom(c.start);
+        if (c.modifier)
+            app->keyDown(c.modifier);
+        for (int n : c.notches)
+            if (n)
+                app->wheel(n);
+        if (c.modifier)
+            app->keyUp(c.modifier);
+        EXPECT_NEAR(c.expected, app->zoom(), 1e-5);
+    }
+    app->setZoom(1);
+    app->wheel(-1);
+    EXPECT_EQ("-1 true", evaluate(*app, "cursor.wheel .. ' ' .. _G.tostring(cursor.wheelTriggered)"));
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_EQ("nil", evaluate(*app, "cursor.wheelTriggered"));
+}
+
+TEST(GameAppTest, SmoothZoomEasesOutToTheTargetInHalfASecond)
+{
+    TempGame game("");
+    auto app = game.start();
+    app->wheel(1);
+    EXPECT_FLOAT_EQ(1.0f, app->zoom());
+    for (int i = 0; i < 10; ++i)
+        app->updateInput(0.025f);
+    // u = 0.25 / 0.5 - 1 = -0.5: 1 + (1 - 0.125) * 0.2
+    EXPECT_NEAR(1.175f, app->zoom(), 1e-4);
+    for (int i = 0; i < 10; ++i)
+        app->updateInput(0.025f);
+    EXPECT_NEAR(1.2f, app->zoom(), 1e-4);
+    app->updateInput(0.025f);
+    EXPECT_FLOAT_EQ(1.2f, app->zoom());
+    EXPECT_FALSE(app->isSmoothZoomRunning());
+}
+
+TEST(GameAppTest, ZoomLevelIsNudgedUntilTheZoomIsConfirmed)
+{
+    TempGame game("");
+    auto app = game.start();
+    app->setSmoothZooming(false);
+    app->wheel(1);
+    app->wheel(1);
+    app->wheel(1);
+    // zoom 1.6, previous 1.4: half the difference per frame.
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_NEAR(0.1, std::stod(evaluate(*app, "zoomLevel")), 1e-6);
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_NEAR(0.2, std::stod(evaluate(*app, "zoomLevel")), 1e-6);
+    app->setZoom(1.6f);
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_NEAR(0.2, std::stod(evaluate(*app, "zoomLevel")), 1e-6);
+}
+
+TEST(GameAppTest, VolumeKeysChangeTheMasterVolumeAndSettings)
+{
+    TempGame game("");
+    {
+        auto app = game.start();
+        EXPECT_FLOAT_EQ(1.0f, app->masterVolume());
+        execute(*app, "settings.volume = '0.95'");
+    }
+    // The shutdown save kept the numeric string; the next start reads it.
+    auto app = game.start();
+    EXPECT_FLOAT_EQ(0.95f, app->masterVolume());
+    app->keyDown(framework::KEY_ADD);
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_FLOAT_EQ(1.0f, app->masterVolume());
+    EXPECT_EQ("1", evaluate(*app, "settings.volume"));
+    app->keyUp(framework::KEY_ADD);
+    app->keyDown(framework::KEY_SUBTRACT);
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_NEAR(0.9f, app->masterVolume(), 1e-6);
+}
+
+TEST(GameAppTest, ResolutionRequests)
+{
+    TempGame game("");
+    auto app = game.start();
+    execute(*app, "deviceModel = 'iphone4' changeResolution = true wantedResolution = 'FULL'");
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_EQ(0, game.os.resolutionCalls);
+    EXPECT_EQ("true", evaluate(*app, "changeResolution"));
+
+    execute(*app, "deviceModel = 'desktop'");
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_EQ(960, game.os.width);
+    EXPECT_EQ(640, game.os.height);
+    EXPECT_EQ("nil", evaluate(*app, "changeResolution"));
+
+    execute(*app, "changeResolution = true wantedResolution = 'HALF'");
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_EQ(480, game.os.width);
+    EXPECT_EQ(2, game.os.resolutionCalls);
+}
+
+TEST(GameAppTest, ActivationCallbacksOnlyOnceTheGameLogicIsLoaded)
+{
+    {
+        TempGame game("_G.error('gamelogic fails to run')");
+        auto app = game.start();
+        EXPECT_FALSE(app->gameLua()->gameLogicLoaded());
+        app->activationChanged(false);
+        EXPECT_EQ("createStartUpAssets;", evaluate(*app, "calls"));
+    }
+    TempGame game("");
+    auto app = game.start();
+    app->keyDown(framework::KEY_A + 1);
+    app->activationChanged(false);
+    app->activationChanged(true);
+    EXPECT_EQ("updateValues;createStartUpAssets;gamePaused;gameResumed;", evaluate(*app, "calls"));
+    EXPECT_FALSE(app->isKeyHeld(framework::KEY_A + 1));
+}
+
+TEST(GameAppTest, FrameClearsWithTheBackgroundAndScriptErrorsPropagate)
+{
+    TempGame game("function update(dt) setBGColor(300, -5, 128.9) end\n"
+                  "function draw() if fail then _G.error('draw failed') end end");
+    auto app = game.start();
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_EQ(0xFFFF0080u, game.context.lastClear);
+    EXPECT_EQ(0x00FF0080u, app->gameLua()->backgroundColour());
+    execute(*app, "fail = true");
+    try {
+        app->update(DT, &game.context, framework::UPDATE_FRAME);
+        FAIL() << "no exception";
+    } catch (const lang::LuaException& e) {
+        EXPECT_NE(std::string::npos, std::string(e.getMessage().c_str()).find("draw failed"));
+        EXPECT_NE(std::string::npos, std::string(e.getMessage().c_str()).find("Call stack:"));
+    }
+}
+
+TEST(GameAppTest, CapturedMouseReportsMovementFromTheCentre)
+{
+    TempGame game("");
+    auto app = game.start();
+    execute(*app, "captureMouse(true)");
+    EXPECT_TRUE(game.os.captured);
+    app->pointerMoved(7, -3);
+    app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_EQ("0,0", evaluate(*app, "cursor.x .. ',' .. cursor.y"));
+    EXPECT_EQ("true", evaluate(*app, "isMouseCaptured()"));
+}
+
+TEST(GameAppTest, TwoTouchesMovingApartZoomInFullscreen)
+{
+    TempGame game("");
+    auto app = game.start();
+    game.os.fullscreen = true;
+    game.os.captured = true;
+    app->touchBegan(1, 100, 100);
+    app->touchBegan(2, 200, 100);
+    app->updateInput(DT);
+    EXPECT_FALSE(game.os.captured); // entering fullscreen released the pointer
+    EXPECT_EQ(1, app->gestureState());
+    app->touchMoved(1, 90, 100);
+    app->touchMoved(2, 210, 100);
+    app->updateInput(DT);
+    EXPECT_EQ(3, app->gestureState());
+    app->touchMoved(1, 60, 100);
+    app->touchMoved(2, 240, 100);
+    app->updateInput(DT);
+    // The zoom gesture gives 180 / 120, but the pinch zoom runs after it and
+    // scales from the distance when the two touches appeared: 180 / 100.
+    EXPECT_NEAR(1.8f, app->zoom(), 1e-5);
+    app->touchEnded(1, 0, 0);
+    app->touchEnded(2, 0, 0);
+    app->updateInput(DT);
+    EXPECT_EQ(0, app->gestureState());
+    EXPECT_EQ("0", evaluate(*app, "multitouchZoom.zoomCoolingTime"));
+}
+
+TEST(GameAppTest, TwoTouchesMovingTogetherSweep)
+{
+    TempGame game("");
+    auto app = game.start();
+    game.os.fullscreen = true;
+    app->touchBegan(1, 100, 100);
+    app->touchBegan(2, 100, 200);
+    app->updateInput(DT);
+    app->touchMoved(1, 110, 100);
+    app->touchMoved(2, 110, 200);
+    app->updateInput(DT);
+    ASSERT_EQ(2, app->gestureState());
+    app->touchMoved(1, 130, 101);
+    app->touchMoved(2, 130, 201);
+    app->updateInput(DT);
+    EXPECT_EQ("20,1,130,true", evaluate(*app, "multitouchSweep.sweepOffsetX .. ',' .. multitouchSweep.sweepOffsetY "
+                                             ".. ',' .. multitouchSweep.sweepCurrentX .. ',' .. "
+                                             "_G.tostring(multitouchSweep.isSweepping)"));
+    app->touchEnded(1, 0, 0);
+    app->touchEnded(2, 0, 0);
+    app->updateInput(DT);
+    EXPECT_EQ(0, app->gestureState());
+    // 20 pixels over one frame of 0.025 s.
+    EXPECT_NEAR(800.0, std::stod(evaluate(*app, "multitouchSweep.sweepSpeed")), 1e-3);
+    EXPECT_EQ("false", evaluate(*app, "multitouchSweep.isSweepping"));
+}
+
+TEST(GameAppTest, GesturesStayIdleInAWindow)
+{
+    TempGame game("");
+    auto app = game.start();
+    app->touchBegan(1, 100, 100);
+    app->touchBegan(2, 200, 100);
+    app->updateInput(DT);
+    EXPECT_EQ(0, app->gestureState());
+}
+
+} // namespace

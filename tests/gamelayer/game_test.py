@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Runs the real tarvenholt program on encrypted script fixtures and checks
+what the scripts observed (printed through the debug output) and what the
+program did. Usage: game_test.py CASE PROGRAM FIXTURES DEMO_DIR. Run under
+xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+PUBLISHER, PRODUCT = "TvhTest", "Game"
+LOAD_FAILED = "Persistent file loading failed.\n"
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def check(condition, text):
+    if not condition:
+        fail(text)
+
+
+class Run:
+    def __init__(self, rc, out, err):
+        self.rc, self.out, self.err = rc, out, err
+
+    def said(self):
+        """Lines the scripts printed through the engine, in order."""
+        return [l for l in self.err.splitlines() if not l.startswith(("Created Throwable", "Argv", "Current",
+                                                                       "framework:", "Can't find bundle"))]
+
+
+class Game:
+    def __init__(self, program, fixtures, tmp):
+        self.program, self.fixtures, self.tmp = program, fixtures, tmp
+        self.data_home = os.path.join(tmp, "xdg")
+        self.app_data = os.path.join(self.data_home, PUBLISHER, PRODUCT)
+
+    def config(self, case, extra=""):
+        path = os.path.join(self.tmp, "config.lua")
+        with open(path, "w") as f:
+            f.write('name = "gamelayer test"\nwidth = 64\nheight = 48\nrenderer = { "gl1" }\n'
+                    'publisher = "%s"\nproduct = "%s"\ndatapath = ""\nscriptPath = "%s"\n'
+                    'deviceModel = "desktop"\n%s'
+                    % (PUBLISHER, PRODUCT, os.path.join(self.fixtures, case), extra))
+        return path
+
+    def run(self, config, frames=3, events=None, options=()):
+        env = dict(os.environ, XDG_DATA_HOME=self.data_home)
+        env.pop("TARVENHOLT_EVENTS", None)
+        if events is not None:
+            path = os.path.join(self.tmp, "events.txt")
+            with open(path, "w") as f:
+                f.write(events)
+            env["TARVENHOLT_EVENTS"] = path
+        cmd = [self.program, "--frames", str(frames), "--fixed-dt", "0.025"] + list(options) + [config]
+        p = subprocess.run(cmd, capture_output=True, text=True, timeout=20, env=env, cwd=self.tmp)
+        return Run(p.returncode, p.stdout, p.stderr)
+
+
+def read_png(path):
+    """Decodes an 8-bit RGBA PNG into rows of bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "screenshot is not a PNG")
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            check((depth, colour) == (8, 6), "screenshot is not 8-bit RGBA")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b, c = prev[i], (prev[i - 4] if i >= 4 else 0)
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else (b if pb <= pc else c))) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, rows
+
+
+def drop_activation(lines):
+    return [l for l in lines if l not in ("gameResumed", "gamePaused")]
+
+
+def case_order(game):
+    r = game.run(game.config("order"), frames=3)
+    check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
+    got = drop_activation(r.said())
+    got = got[got.index("loadlist"):] if "loadlist" in got else got
+    want = ["loadlist", "gamelogic", "updateValues star=100,200", "createStartUpAssets"] + \
+        ["update 0.0250 0.0250", "draw"] * 3
+    check(got[:len(want)] == want, "order %r, expected %r" % (got, want))
+
+
+def case_keys(game):
+    events = """
+0 move 100 50
+1 key 1 down        # A
+1 button 0 down     # left button
+2 move 120 60
+4 key 1 up
+5 button 0 up
+6 wheel 1
+"""
+    r = game.run(game.config("keys"), frames=8, events=events)
+    check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
+    lines = [l for l in r.said() if l.startswith("F")]
+    want = [
+        "F0 A=false/false/false L=false/false/false tc=0 t=- cursor=100,50 wheel=nil/nil",
+        "F1 A=true/true/false L=true/false/false tc=1 t=100,50 cursor=100,50 wheel=nil/nil",
+        "F2 A=false/true/false L=false/false/false tc=1 t=120,60 cursor=120,60 wheel=nil/nil",
+        "F3 A=false/true/false L=false/false/false tc=1 t=120,60 cursor=120,60 wheel=nil/nil",
+        "F4 A=false/false/true L=false/false/false tc=1 t=120,60 cursor=120,60 wheel=nil/nil",
+        "F5 A=false/false/false L=false/false/true tc=0 t=- cursor=120,60 wheel=nil/nil",
+        "F6 A=false/false/false L=false/false/false tc=0 t=- cursor=120,60 wheel=1/true",
+        "F7 A=false/false/false L=false/false/false tc=0 t=- cursor=120,60 wheel=1/nil",
+    ]
+    for i, w in enumerate(want):
+        check(i < len(lines) and lines[i] == w, "frame %d: got %r, expected %r" %
+              (i, lines[i] if i < len(lines) else None, w))
+
+
+def case_colour(game):
+    shot = os.path.join(game.tmp, "shot.png")
+    r = game.run(game.config("colour"), frames=2, options=("--screenshot", shot))
+    check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
+    w, h, rows = read_png(shot)
+    for x, y in ((0, 0), (w // 2, h // 2), (w - 1, h - 1)):
+        px = tuple(rows[y][x * 4:x * 4 + 3])
+        check(px == (255, 0, 128), "pixel %d,%d is %r, expected (255, 0, 128)" % (x, y, px))
+
+
+def case_update_error(game):
+    r = game.run(game.config("update_error"), frames=5)
+    check(r.rc != 0, "a script error in update ended with exit code 0")
+    check("update exploded on purpose" in r.err, "message missing from stderr: %s" % r.err)
+    check("Call stack:" in r.err, "call stack missing from stderr: %s" % r.err)
+    check("frame 2" in r.err and "frame 3" not in r.err, "frames ran after the error: %s" % r.err)
+
+
+def case_throw(game):
+    r = game.run(game.config("throw"), frames=5)
+    check(r.rc != 0, "throwException ended with exit code 0")
+    check("Error!" in r.err, "no error box text on stderr: %s" % r.err)
+
+
+def case_no_update_values(game):
+    r = game.run(game.config("no_update_values"), frames=3)
+    check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
+    check(r.out.count("EXCEPTION:") == 1, "expected one report, stdout: %r" % r.out)
+    check("still running 3" in r.err, "start-up did not go on: %s" % r.err)
+
+
+def case_first_start(game):
+    r = game.run(game.config("order"), frames=1)
+    check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
+    check(r.err.count(LOAD_FAILED) == 2, "expected two load failures, stderr: %s" % r.err)
+    # The shutdown save made settings.lua; the second start reads it.
+    r = game.run(game.config("order"), frames=1)
+    check(r.err.count(LOAD_FAILED) == 1, "settings saved at shutdown did not load: %s" % r.err)
+
+
+def case_highscores(game):
+    config = game.config("highscores")
+    r = game.run(config, frames=1)
+    check("saved highscores" in r.err, "first run did not save: %s" % r.err)
+    with open(os.path.join(game.app_data, "highscores.lua"), "rb") as f:
+        data = f.read()
+    check(len(data) % 16 == 0 and b"1234567" not in data, "highscores.lua is not encrypted")
+    r = game.run(config, frames=1)
+    check("highscores came back exactly, score=1234567" in r.err, "round trip: %s" % r.err)
+
+
+def openssl_encrypt(data, key_hex):
+    p = subprocess.run(["openssl", "enc", "-aes-256-cbc", "-K", key_hex, "-iv", "0" * 32],
+                       input=data, capture_output=True)
+    check(p.returncode == 0, "openssl failed: %r" % p.stderr)
+    return p.stdout
+
+
+def case_corrupt_settings(game):
+    config = game.config("settings")
+    path = os.path.join(game.app_data, "settings.lua")
+    r = game.run(config, frames=1)
+    check("settings entries=0 counter=nil" in r.err, "fresh settings: %s" % r.err)
+    r = game.run(config, frames=1)
+    check("settings entries=1 counter=1" in r.err, "saved settings did not load: %s" % r.err)
+    with open(path, "rb") as f:
+        good = f.read()
+    damage = {
+        "truncated": good[:-5],
+        "random bytes": os.urandom(64),
+        "wrong key": openssl_encrypt(b"counter = 7\n", "11" * 32),
+    }
+    for name, data in damage.items():
+        with open(path, "wb") as f:
+            f.write(data)
+        r = game.run(config, frames=3)
+        check(r.rc == 0, "%s: exit code %d: %s" % (name, r.rc, r.err))
+        check("settings entries=0 counter=nil" in r.err, "%s: settings not empty: %s" % (name, r.err))
+        # highscores.lua was never written; settings.lua is the second failure.
+        check(r.err.count(LOAD_FAILED) == 2, "%s: expected two load failures: %s" % (name, r.err))
+        with open(path + ".unreadable", "rb") as f:
+            check(f.read() == data, "%s: the unreadable file was not kept" % name)
+        # The shutdown save wrote a readable file again.
+        r = game.run(config, frames=1)
+        check("settings entries=1 counter=1" in r.err, "%s: no readable save afterwards: %s" % (name, r.err))
+
+
+def case_api(game):
+    # Settings saved before must survive a failed save of a non-table.
+    r = game.run(game.config("api"), frames=5)
+    check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
+    said = r.said()
+    for want in ["percent %s stays",
+                 "doesMouseClickSetsTouchCount=true",
+                 "checkForLuaFile(existing)=true",
+                 "checkForLuaFile(missing)=false",
+                 "news key before create=nil",
+                 "news loaded=false shown=true",
+                 "postHighscore with wrong types fails=true",
+                 "object name=crate sees gamelua=true",
+                 "missing object=nil",
+                 "encrypted save of a non-table fails=true"]:
+        check(want in said, "missing %r in %r" % (want, said))
+    check("Unable to load lua file %s/nothing.lua\n" % os.path.join(game.fixtures, "api") in r.err,
+          "no load failure message for the missing object script")
+    with open(os.path.join(game.tmp, "plain_saved.lua")) as f:
+        text = f.read()
+    check("level = 3" in text and 'title = "plain"' in text, "plain save: %r" % text)
+    check(os.path.getsize(os.path.join(game.tmp, "plain_empty.lua")) == 0, "plain save of a non-table is not empty")
+    check(r.out.count("EXCEPTION:") == 1, "expected exactly one report (the missing object): %r" % r.out)
+    # requestExit on frame 2 ended the run early and cleanly.
+    check(r.rc == 0, "requestExit did not end cleanly")
+
+
+def case_demo_counter(game, demo_dir):
+    with open(os.path.join(demo_dir, "config.lua")) as f:
+        text = f.read()
+    config = os.path.join(game.tmp, "demo.lua")
+    with open(config, "w") as f:
+        f.write(text + '\nsingleton = false\nscriptPath = "%s"\npublisher = "%s"\nproduct = "%s"\n'
+                % (os.path.join(demo_dir, "data", "scripts"), PUBLISHER, PRODUCT))
+    for n in (1, 2, 3):
+        r = game.run(config, frames=2)
+        check(r.rc == 0, "demo exit code %d: %s" % (r.rc, r.err))
+        check("start number %d" % n in r.err, "run %d: %s" % (n, r.err))
+    # Without Escape this run would take half an hour at 60 frames a second.
+    try:
+        r = game.run(config, frames=100000, events="3 key 40 down\n")
+    except subprocess.TimeoutExpired:
+        fail("Escape did not end the demo")
+    check(r.rc == 0, "Escape: exit code %d" % r.rc)
+
+
+def main():
+    case, program, fixtures, demo_dir = sys.argv[1:5]
+    with tempfile.TemporaryDirectory() as tmp:
+        game = Game(program, fixtures, tmp)
+        if case == "demo_counter":
+            case_demo_counter(game, demo_dir)
+        else:
+            globals()["case_" + case](game)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
