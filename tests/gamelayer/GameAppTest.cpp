@@ -290,3 +290,21 @@ TEST(GameAppTest, GesturesStayIdleInAWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameAppTest, VersionResultsReachTheScriptsOnceAndTheUpdateFlagEveryFrame)
+{
+    TempGame game("versions = '' flags = 0\n"
+                  "function latestVersionNumberReceived(v, m) versions = versions .. v .. ':' .. m .. ';' end\n"
+                  "function updateAvailable(flag) if flag then flags = flags + 1 end end");
+    auto app = game.start();
+    app->gameLua()->postLatestVersion("1.2.3", "new");
+    app->gameLua()->postUpdateFlag(true);
+    for (int i = 0; i < 3; ++i)
+        app->update(DT, &game.context, framework::UPDATE_FRAME);
+    EXPECT_EQ("1.2.3:new;", evaluate(*app, "versions"));
+    EXPECT_EQ("3", evaluate(*app, "flags"));
+}
+
+} // namespace
