@@ -1,0 +1,371 @@
+// The OpenGL 2.0 renderer drawn under a virtual X server and read back.
+#include "gr/Image.h"
+#include "gr/Primitive.h"
+#include "gr/Shader.h"
+#include "gr/Texture.h"
+#include "gr/gl/GL_Context.h"
+#include "gr/gl/GL_StateCache.h"
+#include "lang/Throwable.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+constexpr int W = 64;
+constexpr int H = 48;
+
+lang::String sourceDir()
+{
+    const char* s = std::getenv("TVH_SOURCE_DIR");
+    return s ? lang::String(s) : lang::String(".");
+}
+
+class GLContextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        s_window = SDL_CreateWindow("gr test", 0, 0, W, H, SDL_WINDOW_OPENGL);
+        ASSERT_NE(nullptr, s_window) << SDL_GetError();
+    }
+    static void TearDownTestSuite()
+    {
+        SDL_DestroyWindow(s_window);
+        SDL_Quit();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, s_window);
+        context = new gr::GL_Context(s_window);
+        context->setShaderPath(sourceDir() + "/game/shaders/");
+        ASSERT_EQ(W, context->width());
+        ASSERT_EQ(H, context->height());
+    }
+    void TearDown() override { context = nullptr; }
+
+    // The frame as the screenshot path reads it: R, G, B, A rows, top first.
+    void grab()
+    {
+        context->setFrameCapture(true);
+        context->present();
+        int w = 0, h = 0;
+        frame = context->capturedFrame(&w, &h);
+        ASSERT_EQ(context->backBufferWidth(), w);
+        ASSERT_EQ(context->backBufferHeight(), h);
+        frameWidth = w;
+    }
+    uint32_t pixel(int x, int y) const
+    {
+        const uint8_t* p = &frame[(size_t(y) * frameWidth + x) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+
+    lang::Ptr<gr::Image> makeImage(int w, int h, uint32_t argb, gr::SurfaceFormat format)
+    {
+        lang::Ptr<gr::Image> image = context->createImage(w, h, 0, format, nullptr);
+        std::vector<uint32_t> pixels(size_t(w) * h, argb);
+        image->blt(0, 0, pixels.data(), w * 4, 0, w, h, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr,
+                   gr::SurfaceFormat());
+        return image;
+    }
+
+    static SDL_Window* s_window;
+    lang::Ptr<gr::GL_Context> context;
+    std::vector<uint8_t> frame;
+    int frameWidth = 0;
+};
+
+SDL_Window* GLContextTest::s_window = nullptr;
+
+const uint32_t BLACK = 0xFF000000;
+
+TEST_F(GLContextTest, FilledRectangleForEachOrientation)
+{
+    // A logical rectangle at (4, 6) of 10 x 8: where it lands on the back
+    // buffer (x, y from the top) for each quarter turn.
+    for (int o = 0; o < 4; ++o) {
+        SCOPED_TRACE(o);
+        context->setOrientation(o);
+        context->clear(BLACK);
+        context->fillRect2D(0xFFFF0000, 4, 6, 10, 8);
+        grab();
+        const int lw = context->width(), lh = context->height();
+        // Centre of the rectangle in logical pixels: (9, 10).
+        int cx = 9, cy = 10, px = 0, py = 0;
+        switch (o) {
+        case 0: px = cx; py = cy; break;
+        case 1: px = W - 1 - cy; py = cx; break;       // logical x runs down the right edge
+        case 2: px = lw - 1 - cx; py = lh - 1 - cy; break;
+        case 3: px = cy; py = H - 1 - cx; break;
+        }
+        EXPECT_EQ(0xFF0000u, pixel(px, py));
+        // The far corner pixel inside the rectangle, and just outside it.
+        int ix = 4, iy = 6;
+        int ox = 3, oy = 6;
+        auto map = [&](int x, int y, int& mx, int& my) {
+            switch (o) {
+            case 0: mx = x; my = y; break;
+            case 1: mx = W - 1 - y; my = x; break;
+            case 2: mx = lw - 1 - x; my = lh - 1 - y; break;
+            default: mx = y; my = H - 1 - x; break;
+            }
+        };
+        int mx, my;
+        map(ix, iy, mx, my);
+        EXPECT_EQ(0xFF0000u, pixel(mx, my));
+        map(ox, oy, mx, my);
+        EXPECT_EQ(0u, pixel(mx, my));
+    }
+}
+
+TEST_F(GLContextTest, ImageQuadWithAndWithoutAlpha)
+{
+    context->clear(0xFF0000FF);  // blue background
+    lang::Ptr<gr::Image> opaque = makeImage(8, 8, 0x8000FF00, gr::SurfaceFormat::SURFACE_R8G8B8);
+    lang::Ptr<gr::Image> alpha = makeImage(8, 8, 0x80FF0000, gr::SurfaceFormat::SURFACE_A8R8G8B8);
+    EXPECT_EQ(8, opaque->texture()->width());
+    opaque->drawRegion(context.get(), 2, 2, 0, 0, 8, 8, 16, 16);
+    alpha->drawRegion(context.get(), 30, 2, 0, 0, 8, 8, 16, 16);
+    grab();
+    // R8G8B8 drops the alpha: pure green.
+    EXPECT_EQ(0x00FF00u, pixel(10, 10));
+    // Half-transparent red over blue.
+    uint32_t mixed = pixel(38, 10);
+    EXPECT_NEAR(128, int(mixed >> 16), 3);
+    EXPECT_EQ(0, int((mixed >> 8) & 0xFF));
+    EXPECT_NEAR(127, int(mixed & 0xFF), 3);
+    EXPECT_EQ(0x0000FFu, pixel(20, 30));
+}
+
+TEST_F(GLContextTest, RotationAboutPivot)
+{
+    context->clear(BLACK);
+    gr::DrawState2D s;
+    s.setRotation(float(M_PI) / 2);
+    s.pivot[0] = 0;
+    s.pivot[1] = 0;
+    context->set2DState(&s);
+    // A 20 x 4 bar from (30, 10) turned a quarter about its origin hangs
+    // straight down from (30, 10), to the left of x = 30.
+    context->fillRect2D(0xFF00FF00, 30, 10, 20, 4);
+    grab();
+    EXPECT_EQ(0x00FF00u, pixel(28, 25));
+    EXPECT_EQ(0u, pixel(40, 11));  // where the unturned bar would be
+    EXPECT_EQ(0u, pixel(28, 5));
+}
+
+TEST_F(GLContextTest, ClipRectangleScissors)
+{
+    context->clear(BLACK);
+    gr::DrawState2D s;
+    s.clip[0] = 10;
+    s.clip[1] = 10;
+    s.clip[2] = 20;
+    s.clip[3] = 20;
+    context->set2DState(&s);
+    context->fillRect2D(0xFFFFFFFF, 0, 0, W, H);
+    gr::DrawState2D open;
+    context->set2DState(&open);
+    grab();
+    EXPECT_EQ(0xFFFFFFu, pixel(15, 15));
+    EXPECT_EQ(0xFFFFFFu, pixel(10, 10));
+    EXPECT_EQ(0u, pixel(20, 15));
+    EXPECT_EQ(0u, pixel(15, 9));
+    EXPECT_EQ(0u, pixel(5, 5));
+}
+
+TEST_F(GLContextTest, AlphaFactorFadesEverything)
+{
+    context->clear(BLACK);
+    gr::DrawState2D s;
+    s.alphaFactor = 0.5f;
+    context->set2DState(&s);
+    context->fillRect2D(0xFFFFFFFF, 0, 0, 20, 20);
+    lang::Ptr<gr::Image> red = makeImage(4, 4, 0xFFFF0000, gr::SurfaceFormat::SURFACE_A8R8G8B8);
+    red->drawRegion(context.get(), 30, 0, 0, 0, 4, 4, 16, 16);
+    grab();
+    EXPECT_NEAR(128, int(pixel(10, 10) & 0xFF), 3);
+    EXPECT_NEAR(128, int(pixel(38, 8) >> 16), 3);
+}
+
+TEST_F(GLContextTest, RenderTargetReadBack)
+{
+    gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    lang::Ptr<gr::Texture> target = context->createTexture(32, 16, 0, &f, nullptr, gr::Texture::USAGE_RENDER_TARGET);
+    EXPECT_EQ(gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8B8G8R8), f);
+    context->setRenderTarget(target.get());
+    EXPECT_EQ(32, context->getViewport()[2]);
+    int w = 0, h = 0;
+    std::vector<uint8_t> fresh = context->readPixels(&w, &h);
+    ASSERT_EQ(32 * 16 * 4, int(fresh.size()));
+    EXPECT_EQ(255, fresh[0]);  // a new target is magenta
+    EXPECT_EQ(0, fresh[1]);
+    EXPECT_EQ(255, fresh[2]);
+    // 2D positions still map the logical screen (64 x 48) onto the target,
+    // top row first: this rectangle covers the target's top-left 8 x 8.
+    context->clear(BLACK);
+    context->fillRect2D(0xFF00FF00, 0, 0, 16, 24);
+    std::vector<uint8_t> pixels = context->readPixels(&w, &h);
+    EXPECT_EQ(32, w);
+    EXPECT_EQ(16, h);
+    EXPECT_EQ(255, pixels[(1 * 32 + 1) * 4 + 1]);
+    EXPECT_EQ(0, pixels[(10 * 32 + 20) * 4 + 1]);
+    context->setRenderTarget(nullptr);
+    EXPECT_EQ(W, context->getViewport()[2]);
+    // The window is untouched by the target's drawing.
+    context->clear(0xFF0000FF);
+    grab();
+    EXPECT_EQ(0x0000FFu, pixel(1, 1));
+}
+
+TEST_F(GLContextTest, OneDrawCallPerBatch)
+{
+    context->clear(BLACK);
+    lang::Ptr<gr::Image> a = makeImage(4, 4, 0xFFFFFFFF, gr::SurfaceFormat::SURFACE_A8R8G8B8);
+    lang::Ptr<gr::Image> b = makeImage(4, 4, 0xFFFFFFFF, gr::SurfaceFormat::SURFACE_A8R8G8B8);
+    context->stats().reset();
+    for (int i = 0; i < 1000; ++i)
+        a->drawRegion(context.get(), float(i % 60), float(i % 40), 0, 0, 4, 4, 4, 4);
+    context->flush2D();
+    EXPECT_EQ(1, context->stats().drawCalls);
+    EXPECT_EQ(1, context->stats().imageBatches);
+    EXPECT_EQ(6000, context->stats().vertices);
+    EXPECT_EQ(5998, context->stats().primitives);
+
+    // Changing image or state flushes; a line between sprites splits in three.
+    context->stats().reset();
+    a->drawRegion(context.get(), 1, 1, 0, 0, 4, 4, 4, 4);
+    b->drawRegion(context.get(), 1, 1, 0, 0, 4, 4, 4, 4);
+    gr::DrawState2D faded;
+    faded.alphaFactor = 0.5f;
+    context->set2DState(&faded);
+    b->drawRegion(context.get(), 1, 1, 0, 0, 4, 4, 4, 4);
+    context->drawLine2D(0xFFFFFFFF, 0, 0, 10, 10, 1);
+    b->drawRegion(context.get(), 1, 1, 0, 0, 4, 4, 4, 4);
+    context->present();
+    EXPECT_EQ(5, context->stats().drawCalls);
+    EXPECT_EQ(4, context->stats().imageBatches);
+    // A sprite wholly off screen adds nothing.
+    context->stats().reset();
+    a->drawRegion(context.get(), -100, 1, 0, 0, 4, 4, 4, 4);
+    context->present();
+    EXPECT_EQ(0, context->stats().drawCalls);
+}
+
+TEST_F(GLContextTest, LineIsDrawn)
+{
+    context->clear(BLACK);
+    context->drawLine2D(0xFFFFFF00, 0, 20, W, 20, 1);
+    grab();
+    bool found = pixel(30, 20) == 0xFFFF00u || pixel(30, 19) == 0xFFFF00u;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(0u, pixel(30, 30));
+}
+
+TEST_F(GLContextTest, SameViewportTwiceIsOneDeviceCall)
+{
+    gr::GL_StateCache& cache = gr::GL_StateCache::instance();
+    const int rect[4] = {1, 2, 30, 40};
+    cache.resetCounters();
+    context->setViewport(rect);
+    context->setViewport(rect);
+    EXPECT_EQ(1, cache.viewportCalls());
+    const int other[4] = {0, 0, 30, 40};
+    context->setViewport(other);
+    EXPECT_EQ(2, cache.viewportCalls());
+}
+
+TEST_F(GLContextTest, ImageTexturesArePowersOfTwo)
+{
+    lang::Ptr<gr::Image> image = context->createImage(300, 20, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr);
+    EXPECT_EQ(300, image->width());
+    EXPECT_EQ(512, image->texture()->width());
+    EXPECT_EQ(32, image->texture()->height());
+    EXPECT_EQ(1, context->stats().imageCount);
+    EXPECT_EQ(512 * 32 * 4, context->stats().imageMemory);
+    gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_R8G8B8;
+    lang::Ptr<gr::Texture> t = context->createTexture(300, 20, 0, &f, nullptr, 0);
+    EXPECT_EQ(300, t->width());
+    EXPECT_EQ(gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_B8G8R8), f);
+}
+
+TEST_F(GLContextTest, TooLargeTexture)
+{
+    context->setMaxTextureSize(2048);
+    gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    try {
+        context->createTexture(4096, 4096, 0, &f, nullptr, 0);
+        FAIL() << "no exception";
+    } catch (const lang::GraphicsException& e) {
+        EXPECT_EQ(lang::String("Texture is too large: 4096x4096, maximum supported size: 2048x2048"),
+                  e.getMessage());
+    }
+}
+
+TEST_F(GLContextTest, CreateShaderCachesAndClones)
+{
+    lang::Ptr<gr::Shader> a = context->createShader(sourceDir() + "/game/shaders/2d-sprite");
+    lang::Ptr<gr::Shader> b = context->createShader(sourceDir() + "/game/shaders/../shaders/2d-sprite");
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(2, context->shaders().size());
+    a->setFloat("ALPHA_FACTOR", 0.25f);
+    b->setFloat("ALPHA_FACTOR", 0.75f);
+    EXPECT_EQ(0.25f, a->getFloat("ALPHA_FACTOR"));
+    EXPECT_EQ(0.75f, b->getFloat("ALPHA_FACTOR"));
+    EXPECT_EQ(1, b->begin());
+    b->setTechnique(nullptr);  // "Default"
+    EXPECT_TRUE(b->isTechniqueSelected());
+    b->setTechnique("Missing");
+    EXPECT_FALSE(b->isTechniqueSelected());
+    EXPECT_EQ(0, b->begin());
+    EXPECT_TRUE(a->hasTechnique("Default"));
+    EXPECT_FALSE(a->hasTechnique(""));
+    context->reloadShaders();
+    EXPECT_TRUE(b->isTechniqueSelected());
+    EXPECT_EQ(1, b->begin());
+}
+
+TEST_F(GLContextTest, PrimitiveDrawsWithShader)
+{
+    context->clear(BLACK);
+    lang::Ptr<gr::Shader> shader = context->createShader(sourceDir() + "/game/shaders/2d-vertexcolor");
+    gr::VertexFormat f;
+    f.addPosition().addDiffuse();
+    lang::Ptr<gr::Primitive> p = context->createPrimitive(gr::PRIM_TRI, f, 3, 3, 0);
+    const float pos[12] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1};
+    const float colour[12] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    p->setVertexPositions(0, pos, 3);
+    p->setVertexDiffuse(0, colour, 3);
+    const int32_t idx[3] = {0, 1, 2};
+    p->setIndices(0, idx, 3);
+    p->setShader(shader.get());
+    shader->setFloat("ALPHA_FACTOR", 1);
+    math::float4x4 identity = math::float4x4::identity();
+    shader->setMatrix(gr::PARAM_PROJTM, identity);
+    context->stats().reset();
+    int passes = shader->begin();
+    for (int i = 0; i < passes; ++i) {
+        shader->beginPass(i);
+        p->render();
+        shader->endPass();
+    }
+    shader->end();
+    EXPECT_EQ(1, context->stats().primitives);
+    grab();
+    EXPECT_EQ(0x0000FFu, pixel(2, H - 3));  // bottom-left half
+    EXPECT_EQ(0u, pixel(W - 3, 2));
+}
+
+} // namespace
