@@ -35,7 +35,7 @@ public:
     template <class U>
     Ptr(const Ptr<U>& other) : m_obj(other.get()) { if (m_obj) m_obj->addReference(); }
     Ptr(Ptr&& other) noexcept : m_obj(other.m_obj) { other.m_obj = nullptr; }
-    ~Ptr() { if (m_obj) m_obj->release(); }
+    ~Ptr() { if (m_obj) drop(m_obj); }
 
     Ptr& operator=(const Ptr& other) { reset(other.m_obj); return *this; }
     Ptr& operator=(T* obj) { reset(obj); return *this; }
@@ -44,7 +44,7 @@ public:
             T* old = m_obj;
             m_obj = other.m_obj;
             other.m_obj = nullptr;
-            if (old) old->release();
+            if (old) drop(old);
         }
         return *this;
     }
@@ -55,10 +55,17 @@ public:
         if (obj) obj->addReference();
         T* old = m_obj;
         m_obj = obj;
-        if (old) old->release();
+        if (old) drop(old);
     }
 
     T* get() const { return m_obj; }
+
+private:
+    // Qualified, so a class that declares a release() of its own (a Lua table
+    // handle releases its registry reference) cannot hide the count.
+    static void drop(T* obj) { obj->Object::release(); }
+
+public:
     T* operator->() const { return m_obj; }
     T& operator*() const { return *m_obj; }
     explicit operator bool() const { return m_obj != nullptr; }
