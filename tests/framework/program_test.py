@@ -2,6 +2,7 @@
 """Runs the real tarvenholt program under an X server and checks what a user
 would see. Usage: program_test.py CASE PROGRAM. Run under xvfb-run."""
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -10,7 +11,7 @@ import tempfile
 import time
 import zlib
 
-BACKGROUND = (0x28, 0x48, 0x70, 0xFF)  # LogApp::BACKGROUND as R, G, B, A
+BACKGROUND = (0x28, 0x48, 0x70, 0xFF)  # what probe_game/gamelogic.lua clears to, as R, G, B, A
 
 
 def fail(text):
@@ -18,10 +19,18 @@ def fail(text):
     sys.exit(1)
 
 
-def write_config(folder, text, name="config.lua"):
+def write_config(folder, text, name="config.lua", game=True):
+    """Writes a configuration; with game, it also gets the probe game's scripts
+    (encrypted by the build) in a data folder beside it."""
     path = os.path.join(folder, name)
     with open(path, "w") as f:
         f.write(text)
+        if game:
+            data = os.path.join(folder, "data")
+            if not os.path.isdir(data):
+                shutil.copytree(os.environ["TVH_PROBE_GAME"], data)
+                shutil.copytree(os.environ["TVH_GAME_SHADERS"], os.path.join(data, "shaders"))
+            f.write('datapath = "data/"\nscriptPath = "data/scripts"\n')
     return path
 
 
@@ -214,7 +223,7 @@ def case_broken_config(program, tmp):
         (None, "Failed to open"),
     ]
     for text, expected in cases:
-        config = write_config(tmp, text) if text else os.path.join(tmp, "missing.lua")
+        config = write_config(tmp, text, game=False) if text else os.path.join(tmp, "missing.lua")
         try:
             r = subprocess.run(["timeout", "20", program, config], capture_output=True, text=True,
                                timeout=30)
@@ -233,5 +242,7 @@ if __name__ == "__main__":
         print("usage: program_test.py {%s} PROGRAM" % ",".join(CASES))
         sys.exit(2)
     with tempfile.TemporaryDirectory() as tmp:
+        # Settings the game saves go to the test's folder, never the user's.
+        os.environ["XDG_DATA_HOME"] = os.path.join(tmp, "xdg")
         CASES[sys.argv[1]](os.path.abspath(sys.argv[2]), tmp)
     print("PASS")

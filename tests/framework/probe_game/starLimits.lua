@@ -1,0 +1,1 @@
+-- The smallest game the program tests start: no star limits.
