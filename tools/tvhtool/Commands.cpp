@@ -13,6 +13,10 @@ int runConvert(int argc, char** argv);
 int runEncrypt(int argc, char** argv);
 int runDecrypt(int argc, char** argv);
 int runBundle(int argc, char** argv);
+int runSheet(int argc, char** argv);
+int runCompo(int argc, char** argv);
+int runFont(int argc, char** argv);
+int runTexts(int argc, char** argv);
 
 const Command commands[] = {
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
@@ -23,6 +27,12 @@ const Command commands[] = {
     {"encrypt", "[--key script|save|HEX64] IN OUT", "encrypt a file, or every file of a folder, for the engine", runEncrypt},
     {"decrypt", "[--key script|save|HEX64] IN OUT", "decrypt a file or a folder back into text", runDecrypt},
     {"bundle", "[--max-size BYTES] DIR OUT", "pack a folder into data files and bundleIndex.idx in OUT", runBundle},
+    {"sheet", "[--padding N] [--max-size N] DIR OUT.dat",
+     "pack DIR/*.png (pivots from NAME.pivot \"x y\", else the centre) into OUT.png and a sprite sheet", runSheet},
+    {"compo", "[--sheet SHEET.dat]... DESC.lua OUT.dat", "build a composite sprite set from a Lua description", runCompo},
+    {"font", "[--face TTF] [--size PX] [--range A-B]... [--chars TEXT] [--tracking N] [--leading N] [--padding N] OUT.fnt",
+     "rasterise a TrueType face into OUT.png and a bitmap font (default DejaVu Sans 16 px, codes 32-126)", runFont},
+    {"texts", "DESC.lua OUT.dat", "build a text group set from a Lua table of languages and texts", runTexts},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

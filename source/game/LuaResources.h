@@ -1,0 +1,62 @@
+// The resource registry as the scripts' global table `res`.
+//
+// Audio functions are not registered here yet; they arrive with the audio
+// devices.
+#pragma once
+
+#include "game/Resources.h"
+#include "lua/LuaObject.h"
+
+namespace lua {
+class LuaState;
+}
+
+namespace game {
+
+class LuaResources : public lua::LuaObject {
+public:
+    LuaResources(lua::LuaState* state, gr::Context* context);
+    ~LuaResources() override;
+
+    Resources& resources() { return m_resources; }
+
+    // Typed functions (every argument required, strict types).
+    void setPath(lang::String path);
+    void releaseSpriteSheet(lang::String name);
+    void releaseCompoSpriteSet(lang::String name);
+    void releaseFont(lang::String name);
+    void releaseTextGroupSet(lang::String name);
+    void loadLocale(lang::String setName, lang::String language);
+    void useLocale(lang::String locale);
+    lang::String getLocale();
+    void useFont(lang::String name);
+    void setClipRect(float x, float y, float width, float height);
+    lang::String getString(lang::String setName, lang::String key);
+    int getStringWidth(lang::String text);
+    int getFontMaxAscending();
+    int getFontMaxDescending();
+    int getFontLeading();
+    int getFontTracking();
+    int getFontHeight();
+    bool openURL(lang::String address);
+
+    // Functions that read their own arguments (optional ones, method-call forms).
+    int createSpriteSheet(lua::LuaState* state);
+    int createCompoSpriteSet(lua::LuaState* state);
+    int createBitmapFont(lua::LuaState* state);
+    int createSystemFont(lua::LuaState* state);
+    int createTextGroupSet(lua::LuaState* state);
+    int drawSprite(lua::LuaState* state);
+    int drawString(lua::LuaState* state);
+    int getSpriteBounds(lua::LuaState* state);
+    int getSpritePivot(lua::LuaState* state);
+    int getCompoSpriteBounds(lua::LuaState* state);
+    int getCompoSpriteData(lua::LuaState* state);
+
+private:
+    Resources m_resources;
+
+    IFont* requireFont(const char* message) const;
+};
+
+} // namespace game
