@@ -30,4 +30,14 @@ add_custom_command(OUTPUT ${TVH_GAME_DIR}/config.lua
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/game/config.lua ${TVH_GAME_DIR}/config.lua
   DEPENDS ${PROJECT_SOURCE_DIR}/game/config.lua
   VERBATIM)
-add_custom_target(game_data ALL DEPENDS ${TVH_GAME_DIR}/config.lua game_scripts)
+# The standard effects and their programs, shipped as plain text.
+file(GLOB tvh_shader_files RELATIVE ${PROJECT_SOURCE_DIR}/game/shaders ${PROJECT_SOURCE_DIR}/game/shaders/*)
+set(tvh_shader_outputs)
+foreach(f IN LISTS tvh_shader_files)
+  add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/shaders/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/game/shaders/${f} ${TVH_GAME_DIR}/data/shaders/${f}
+    DEPENDS ${PROJECT_SOURCE_DIR}/game/shaders/${f}
+    VERBATIM)
+  list(APPEND tvh_shader_outputs ${TVH_GAME_DIR}/data/shaders/${f})
+endforeach()
+add_custom_target(game_data ALL DEPENDS ${TVH_GAME_DIR}/config.lua game_scripts ${tvh_shader_outputs})

@@ -56,8 +56,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
 
     framework::StartupConfig& config = framework::startupConfig();
     lang::String dataDirectory = os->basePath() + config.dataPath;
-    // The context's shader folder (dataDirectory + "shaders/") and the
-    // registry's base folder are set here once they exist.
+    context->setShaderPath(joinPath(dataDirectory, "shaders/"));
+    // The registry's base folder is set here once resources exist.
 
     lang::Ptr<io::FileBundle> bundle = new io::FileBundle();
     try {
@@ -92,8 +92,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     config.scriptPath = lang::String();
     config.deviceModel = lang::String();
 
-    // The shader renderer's standard effects are preloaded here once effect
-    // files are supported.
+    // The shader renderer's standard effects are preloaded here (all five
+    // when the renderer is "gl2") once every test's data folder ships them.
 
     resetKeyTables();
     host.call("createStartUpAssets");

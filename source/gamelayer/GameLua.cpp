@@ -1,6 +1,7 @@
 #include "gamelayer/GameLua.h"
 
 #include "framework/OSInterface.h"
+#include "gamelayer/DirectDrawing.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/GameApp.h"
 #include "gamelayer/PersistentTables.h"
@@ -52,7 +53,8 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
       m_objects(state),
       m_clippedText(state),
       m_world(std::make_unique<WorldObjects>(state, m_objects)),
-      m_physics(std::make_unique<PhysicsStep>(*m_world, *this))
+      m_physics(std::make_unique<PhysicsStep>(*m_world, *this)),
+      m_drawing(std::make_unique<DirectDrawing>(context))
 {
     registerApi();
 

@@ -30,6 +30,7 @@ class WebView;
 
 class GameApp;
 class PhysicsStep;
+class DirectDrawing;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -141,6 +142,8 @@ private:
     // (declared after m_objects, which they write into).
     std::unique_ptr<WorldObjects> m_world;
     std::unique_ptr<PhysicsStep> m_physics;
+    // drawRect, drawLine2D, setRenderState.
+    std::unique_ptr<DirectDrawing> m_drawing;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

@@ -5,11 +5,13 @@
 // fails loudly in the script instead of pretending to work.
 #include "gamelayer/GameLua.h"
 
+#include "gamelayer/DirectDrawing.h"
 #include "gamelayer/WorldObjects.h"
 
 void GameLua::registerApi()
 {
     WorldObjects* world = m_world.get();
+    DirectDrawing* drawing = m_drawing.get();
 
     registerMethod("requestExit", &GameLua::requestExit);
     registerMethod("print", &GameLua::print);
@@ -50,9 +52,11 @@ void GameLua::registerApi()
     // Drawing: setTopLeft, setMaxWorldScale.
     registerMethod("removeObject", world, &WorldObjects::removeObject);
     registerMethod("setEditing", world, &WorldObjects::setEditing);
-    // Drawing: setWorldScale, drawRect, drawTexturedRect.
+    // Drawing: setWorldScale.
+    registerMethod("drawRect", drawing, &DirectDrawing::drawRect);
+    // Drawing: drawTexturedRect (needs sprites).
     // Joints: removeJointsFromObject.
-    // Drawing: setRenderState.
+    registerRawMethod("setRenderState", drawing, &DirectDrawing::setRenderState);
     // Levels: loadLevel, saveLevel.
 
     registerMethod("saveLuaFile", &GameLua::saveLuaFile);
@@ -67,7 +71,8 @@ void GameLua::registerApi()
     registerMethod("setTexture", world, &WorldObjects::setTexture);
     // Drawing: setTheme.
     registerMethod("setSleeping", world, &WorldObjects::setSleeping);
-    // Drawing: drawLine2D, drawCompoSprite.
+    registerMethod("drawLine2D", drawing, &DirectDrawing::drawLine2D);
+    // Drawing: drawCompoSprite.
 
     registerMethod("throwException", &GameLua::throwException);
 

@@ -14,6 +14,7 @@
 #include "framework/sdl/GLContext.h"
 #include "framework/sdl/MessageBoxes.h"
 #include "framework/sdl/OSSdl.h"
+#include "gr/gl/GL_Context.h"
 #include "io/AppDataFolder.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -92,8 +93,11 @@ struct Run {
 lang::Ptr<gr::Context> createRenderer(OSSdl& os, const StartupConfig& config)
 {
     RendererFactory factory([&](int code) -> lang::Ptr<gr::Context> {
-        if (code != gr::RENDERER_GL1 && code != gr::RENDERER_GL2)
+        if (code == gr::RENDERER_GL2)
+            return gr::GL_createContext(os.window());
+        if (code != gr::RENDERER_GL1)
             throw lang::GraphicsException("Not supported");
+        // The fixed-function renderer is not built yet; the minimal context stands in.
         return new GLContext(os.window(), static_cast<gr::RendererType>(code), config.orientation);
     });
     return factory.create(config.renderers);

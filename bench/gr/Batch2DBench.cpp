@@ -1,0 +1,102 @@
+// The CPU cost of our own 2D path: transforming rotated sprites and collecting
+// them into one batch, then copying the batch into a dynamic primitive as the
+// renderer's flush does. No OpenGL call is made.
+#include "gr/Batch2D.h"
+#include "gr/DIPrimitive.h"
+#include "gr/Image.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+class NullImage : public gr::Image {
+public:
+    void drawMapped(gr::Context*, float, float, float, float, const float[8]) override {}
+    void drawRegion(gr::Context*, float, float, int, int, int, int, float, float) override {}
+    void blt(int, int, const void*, int, int, int, int, gr::SurfaceFormat, const void*, gr::SurfaceFormat) override {}
+    int width() const override { return 32; }
+    int height() const override { return 32; }
+    void format(gr::SurfaceFormat* f) const override { *f = gr::SurfaceFormat::SURFACE_A8B8G8R8; }
+    gr::Texture* texture() const override { return nullptr; }
+    gr::Shader* shader() override { return nullptr; }
+};
+
+class ArrayPrimitive : public gr::DIPrimitive {
+public:
+    using DIPrimitive::DIPrimitive;
+    void render() override {}
+};
+
+// Copies each batch into a primitive the way the renderer's flush does.
+class CopySink : public gr::Batch2D::Sink {
+public:
+    CopySink() : primitive(new ArrayPrimitive(gr::PRIM_TRI))
+    {
+        format.addPosition(gr::DF_V3_32).addTextureCoordinate(gr::DF_V2_32);
+    }
+    void drawBatch(gr::Batch2D& b) override
+    {
+        int n = b.vertexCount();
+        if (primitive->maxVertices() < n)
+            primitive->allocate(format, (n + 31) & ~31, 0);
+        primitive->setVertexData(gr::DT_POSITION, 0, b.positions(), gr::DF_V3_32, n);
+        primitive->setVertexData(gr::DT_TEX0, 0, b.textureCoordinates(), gr::DF_V2_32, n);
+        primitive->setVertexRangeEnd(n);
+        ++batches;
+    }
+    lang::Ptr<ArrayPrimitive> primitive;
+    gr::VertexFormat format;
+    int batches = 0;
+};
+
+void BM_RotatedSpritesBatch(benchmark::State& state)
+{
+    const int sprites = static_cast<int>(state.range(0));
+    CopySink sink;
+    gr::Batch2D batch(&sink);
+    batch.setScreenSize(1024, 768);
+    lang::Ptr<NullImage> image = new NullImage();
+    const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    gr::DrawState2D s;
+    s.pivot[0] = 16;
+    s.pivot[1] = 16;
+    float angle = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < sprites; ++i) {
+            s.setRotation(angle + i * 0.001f);
+            batch.addImageQuad(s, image.get(), nullptr, float((i * 37) % 1000), float((i * 53) % 740), 32, 32, uv);
+        }
+        batch.flush();
+        angle += 0.01f;
+    }
+    state.SetItemsProcessed(state.iterations() * sprites);
+    state.counters["batches/frame"] = double(sink.batches) / double(state.iterations());
+}
+BENCHMARK(BM_RotatedSpritesBatch)->Arg(1000)->Arg(5000)->Arg(20000);
+
+// The same without the rotation's sine and cosine, which the game computes
+// once per object, not per quad.
+void BM_RotatedSpritesBatchFixedAngle(benchmark::State& state)
+{
+    const int sprites = static_cast<int>(state.range(0));
+    CopySink sink;
+    gr::Batch2D batch(&sink);
+    batch.setScreenSize(1024, 768);
+    lang::Ptr<NullImage> image = new NullImage();
+    const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    gr::DrawState2D s;
+    s.pivot[0] = 16;
+    s.pivot[1] = 16;
+    s.setRotation(0.3f);
+    for (auto _ : state) {
+        for (int i = 0; i < sprites; ++i)
+            batch.addImageQuad(s, image.get(), nullptr, float((i * 37) % 1000), float((i * 53) % 740), 32, 32, uv);
+        batch.flush();
+    }
+    state.SetItemsProcessed(state.iterations() * sprites);
+}
+BENCHMARK(BM_RotatedSpritesBatchFixedAngle)->Arg(20000);
+
+} // namespace
