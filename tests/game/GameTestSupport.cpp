@@ -1,0 +1,110 @@
+#include "GameTestSupport.h"
+
+#include "lang/Throwable.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace game_test {
+
+namespace {
+
+int pow2(int v) {
+    int p = 1;
+    while (p < v)
+        p *= 2;
+    return p;
+}
+
+} // namespace
+
+FakeImage::FakeImage(std::vector<Draw>* draws, int w, int h, bool withTexture) : m_draws(draws), m_w(w), m_h(h) {
+    if (withTexture)
+        m_texture = new FakeTexture(pow2(w), pow2(h));
+}
+
+void FakeImage::drawMapped(gr::Context*, float x, float y, float w, float h, const float uv[8]) {
+    Draw d{x, y, w, h, true, {}, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        d.uv[i] = uv[i];
+    m_draws->push_back(d);
+}
+
+void FakeImage::drawRegion(gr::Context*, float x, float y, int sx, int sy, int sw, int sh, float dw, float dh) {
+    m_draws->push_back(Draw{x, y, dw, dh, false, {}, sx, sy, sw, sh});
+}
+
+lang::Ptr<gr::Image> FakeContext::loadImage(const lang::String& fileName) {
+    std::ifstream f(fileName.c_str(), std::ios::binary);
+    if (!f)
+        throw lang::IOException(lang::Format("Failed to open {0}", fileName));
+    unsigned char header[24] = {};
+    f.read(reinterpret_cast<char*>(header), 24);
+    int w = 64, h = 32;
+    if (f.gcount() == 24 && header[1] == 'P' && header[2] == 'N' && header[3] == 'G') {
+        w = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+        h = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+    }
+    loaded.push_back(fileName.c_str());
+    return new FakeImage(&draws, w, h, textures);
+}
+
+std::string scratchDir(const std::string& name) {
+    std::filesystem::path dir = std::filesystem::path(GAME_TEST_SCRATCH) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw lang::IOException(lang::Format("Cannot write {0}", path.c_str()));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        throw lang::IOException("PNG write failed");
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<uint8_t*>(rgba.data() + static_cast<size_t>(y) * w * 4));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+int runTool(const std::string& args, std::string* out) {
+    std::string cmd = std::string(TVHTOOL_PATH) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0)
+        text.append(buf, n);
+    int status = pclose(p);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace game_test
