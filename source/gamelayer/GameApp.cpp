@@ -4,6 +4,7 @@
 #include "framework/StartupConfig.h"
 #include "gamelayer/GameLua.h"
 #include "gr/Context.h"
+#include "gr/Shader.h"
 #include "io/FileBundle.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -92,8 +93,13 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     config.scriptPath = lang::String();
     config.deviceModel = lang::String();
 
-    // The shader renderer's standard effects are preloaded here (all five
-    // when the renderer is "gl2") once every test's data folder ships them.
+    // The shader renderer reads its standard effects before the first frame,
+    // so a missing or broken effect stops start-up instead of a later draw.
+    if (context->rendererType() == gr::RENDERER_GL2) {
+        for (const char* name : {"2d-sprite-alpha-masked", "2d-sprite", "2d-sprite-alpha", "2d-vertexcolor-alpha",
+                                 "2d-vertexcolor"})
+            context->createShader(context->shaderPath() + name);
+    }
 
     resetKeyTables();
     host.call("createStartUpAssets");

@@ -45,7 +45,9 @@ public:
     std::string folder;
     std::string appData;
     FakeOS os;
-    framework_test::FakeContext context;
+    // The fake draws nothing, so it poses as the fixed-function renderer,
+    // which has no effect files to read at start-up.
+    framework_test::FakeContext context{gr::RENDERER_GL1};
 
     void writeScript(const std::string& name, const std::string& text);
 };

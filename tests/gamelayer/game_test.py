@@ -261,8 +261,8 @@ def case_demo_counter(game, demo_dir):
         text = f.read()
     config = os.path.join(game.tmp, "demo.lua")
     with open(config, "w") as f:
-        f.write(text + '\nsingleton = false\nscriptPath = "%s"\npublisher = "%s"\nproduct = "%s"\n'
-                % (os.path.join(demo_dir, "data", "scripts"), PUBLISHER, PRODUCT))
+        f.write(text + '\nsingleton = false\ndatapath = "%s/"\nscriptPath = "%s"\npublisher = "%s"\nproduct = "%s"\n'
+                % (os.path.join(demo_dir, "data"), os.path.join(demo_dir, "data", "scripts"), PUBLISHER, PRODUCT))
     for n in (1, 2, 3):
         r = game.run(config, frames=2)
         check(r.rc == 0, "demo exit code %d: %s" % (r.rc, r.err))
