@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using gr::SurfaceFormat;
 
@@ -21,11 +24,24 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string workDir() {
-    const char* bin = std::getenv("TVH_BINARY_DIR");
-    std::string dir = std::string(bin ? bin : ".") + "/img-test-files";
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    return dir;
+// CTest runs each case as its own process, several at once; a folder per
+// process keeps one case from reading a file another is still writing.
+struct WorkDir {
+    std::string path;
+    WorkDir() {
+        const char* bin = std::getenv("TVH_BINARY_DIR");
+        path = std::string(bin ? bin : ".") + "/img-test-files/" + std::to_string(getpid());
+        std::filesystem::create_directories(path);
+    }
+    ~WorkDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& workDir() {
+    static WorkDir dir;
+    return dir.path;
 }
 
 Bytes readFile(const std::string& path) {
