@@ -41,6 +41,13 @@ struct Worker {
         ++calls;
         throw Exception(Format("boom"));
     }
+    // Runs until released, so the thread is still alive while a test looks at it.
+    std::atomic<bool> release{false};
+    void held() {
+        while (!release.load())
+            Thread::sleep(1);
+        ++calls;
+    }
 };
 } // namespace
 
@@ -71,9 +78,10 @@ TEST(Thread, PassesAStringAndSwallowsExceptions) {
 
 TEST(Thread, PriorityAndSleep) {
     Worker w;
-    Thread t(Func1<Worker>(&w, &Worker::count), true);
+    Thread t(Func1<Worker>(&w, &Worker::held), true);
     EXPECT_EQ(t.priority(), 0); // normal time-sharing threads have priority 0
     EXPECT_TRUE(t.setPriority(0));
+    w.release = true;
     t.join();
     EXPECT_EQ(t.priority(), 0);
     int64_t start = currentTimeMicros();
