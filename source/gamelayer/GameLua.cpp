@@ -1,9 +1,12 @@
 #include "gamelayer/GameLua.h"
 
 #include "framework/OSInterface.h"
+#include "gamelayer/ContactListener.h"
 #include "gamelayer/DirectDrawing.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/GameApp.h"
+#include "gamelayer/Joints.h"
+#include "gamelayer/LevelLoader.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
@@ -54,8 +57,17 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
       m_clippedText(state),
       m_world(std::make_unique<WorldObjects>(state, m_objects)),
       m_physics(std::make_unique<PhysicsStep>(*m_world, *this)),
-      m_drawing(std::make_unique<DirectDrawing>(context))
+      m_drawing(std::make_unique<DirectDrawing>(context)),
+      m_joints(std::make_unique<Joints>(*m_world, m_objects)),
+      m_contacts(std::make_unique<ContactListener>(*m_world, *this, m_objects)),
+      m_levels(std::make_unique<LevelLoader>(
+          state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
+          [this](const lang::String& path) { return resolve(path); }, m_scriptKey))
 {
+    m_world->setJointLinks(m_joints.get());
+    m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
+    // A script error in a contact callback is kept until Step has returned.
+    m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
     registerApi();
 
     std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);

@@ -31,6 +31,9 @@ class WebView;
 class GameApp;
 class PhysicsStep;
 class DirectDrawing;
+class Joints;
+class ContactListener;
+class LevelLoader;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -71,6 +74,9 @@ public:
 
     WorldObjects& worldObjects() { return *m_world; }
     PhysicsStep& physicsStep() { return *m_physics; }
+    Joints& joints() { return *m_joints; }
+    ContactListener& contacts() { return *m_contacts; }
+    LevelLoader& levels() { return *m_levels; }
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -144,6 +150,10 @@ private:
     std::unique_ptr<PhysicsStep> m_physics;
     // drawRect, drawLine2D, setRenderState.
     std::unique_ptr<DirectDrawing> m_drawing;
+    // Joints, the world's contact listener and filter, and level loading.
+    std::unique_ptr<Joints> m_joints;
+    std::unique_ptr<ContactListener> m_contacts;
+    std::unique_ptr<LevelLoader> m_levels;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

@@ -6,12 +6,16 @@
 #include "gamelayer/GameLua.h"
 
 #include "gamelayer/DirectDrawing.h"
+#include "gamelayer/Joints.h"
+#include "gamelayer/LevelLoader.h"
 #include "gamelayer/WorldObjects.h"
 
 void GameLua::registerApi()
 {
     WorldObjects* world = m_world.get();
     DirectDrawing* drawing = m_drawing.get();
+    Joints* joints = m_joints.get();
+    LevelLoader* levels = m_levels.get();
 
     registerMethod("requestExit", &GameLua::requestExit);
     registerMethod("print", &GameLua::print);
@@ -32,10 +36,12 @@ void GameLua::registerApi()
     registerMethod("createBox", world, &WorldObjects::createBox);
     registerMethod("createCircle", world, &WorldObjects::createCircle);
     registerMethod("createPolygon", world, &WorldObjects::createPolygon);
-    // Joints: createJoint, createJoints.
+    registerRawMethod("createJoint", joints, &Joints::createJoint);
+    registerRawMethod("createJoints", joints, &Joints::createJoints);
     // Drawing: createThemeSprite, removeThemeSprite, modifyThemeSprite,
     // rotateThemeSprites, setThemeSprite.
-    // Joints: destroyJoint, setJointParameters.
+    registerMethod("destroyJoint", joints, &Joints::destroyJoint);
+    registerRawMethod("setJointParameters", joints, &Joints::setJointParameters);
     registerMethod("clearVertices", world, &WorldObjects::clearVertices);
     registerMethod("addVertex", world, &WorldObjects::addVertex);
     registerMethod("applyImpulse", world, &WorldObjects::applyImpulse);
@@ -55,13 +61,15 @@ void GameLua::registerApi()
     // Drawing: setWorldScale.
     registerMethod("drawRect", drawing, &DirectDrawing::drawRect);
     // Drawing: drawTexturedRect (needs sprites).
-    // Joints: removeJointsFromObject.
+    registerMethod("removeJointsFromObject", joints, &Joints::removeJointsFromObject);
     registerRawMethod("setRenderState", drawing, &DirectDrawing::setRenderState);
-    // Levels: loadLevel, saveLevel.
+    registerMethod("loadLevel", levels, &LevelLoader::loadLevel);
+    registerMethod("saveLevel", levels, &LevelLoader::saveLevel);
 
     registerMethod("saveLuaFile", &GameLua::saveLuaFile);
 
-    // Levels: createDirectory, checkDirectory.
+    registerMethod("createDirectory", levels, &LevelLoader::createDirectory);
+    registerMethod("checkDirectory", levels, &LevelLoader::checkDirectory);
     // Drawing: drawGameNative, drawBackgroundNative, drawLayer.
     // Particles: drawParticlesNative, drawMenuParticlesNative,
     // updateMenuParticlesNative, setMenuParticlesScale, clearParticlesNative,
@@ -111,7 +119,7 @@ void GameLua::registerApi()
     registerMethod("getAngle", world, &WorldObjects::getAngle);
     registerRawMethod("getIntersectingObjects", world, &WorldObjects::getIntersectingObjects);
     registerRawMethod("getRayCastedObjects", world, &WorldObjects::getRayCastedObjects);
-    // Joints: checkJointLimits.
+    registerMethod("checkJointLimits", joints, &Joints::checkJointLimits);
     registerRawMethod("getWorldPoint", world, &WorldObjects::getWorldPoint);
     registerRawMethod("getLocalPoint", world, &WorldObjects::getLocalPoint);
 

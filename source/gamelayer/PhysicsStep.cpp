@@ -150,6 +150,8 @@ void PhysicsStep::stepAndRecord(float dt) {
                            .count();
         ++m_stepsLastFrame;
         m_accumulator -= STEP;
+        if (m_afterWorldStep)
+            m_afterWorldStep();
         pushGameField(K_REMOVE_BLOCKS);
         state->call(0, 0);
         applyPendingVelocities();

@@ -9,6 +9,7 @@
 #include "lua/LuaTable.h"
 
 #include <cstdint>
+#include <functional>
 
 class RenderObjectData;
 class WorldObjects;
@@ -38,6 +39,11 @@ public:
     // The two halves, for callers that need to run something in between.
     void stepAndRecord(float dt);
     void syncObjects(float dt);
+
+    // Runs right after each world Step, before removeBlocks: the contact
+    // handling rethrows a script error here that it could not let unwind
+    // through Step.
+    void setAfterWorldStep(std::function<void()> afterStep) { m_afterWorldStep = std::move(afterStep); }
 
     // Level loading starts the accumulator again.
     void resetAccumulator() { m_accumulator = 0.0; }
@@ -70,6 +76,7 @@ private:
     int m_stepsLastFrame = 0;
     int m_recordsLastFrame = 0;
     int64_t m_stepNanos = 0;
+    std::function<void()> m_afterWorldStep;
 
     void applyPendingVelocities();
     void recordStates();

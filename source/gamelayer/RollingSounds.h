@@ -27,6 +27,12 @@ public:
     void apply(const float volumes[KINDS]);
     void stopAll();
 
+    // Level loading: the kept handles no longer name anything (-1, none).
+    void forgetHandles() {
+        for (int& handle : m_handles)
+            handle = -1;
+    }
+
     static const lang::String& soundName(int kind);
     int handle(int kind) const { return m_handles[kind]; }
 

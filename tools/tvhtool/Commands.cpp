@@ -17,6 +17,7 @@ int runSheet(int argc, char** argv);
 int runCompo(int argc, char** argv);
 int runFont(int argc, char** argv);
 int runTexts(int argc, char** argv);
+int runLevel(int argc, char** argv);
 
 const Command commands[] = {
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
@@ -33,6 +34,7 @@ const Command commands[] = {
     {"font", "[--face TTF] [--size PX] [--range A-B]... [--chars TEXT] [--tracking N] [--leading N] [--padding N] OUT.fnt",
      "rasterise a TrueType face into OUT.png and a bitmap font (default DejaVu Sans 16 px, codes 32-126)", runFont},
     {"texts", "DESC.lua OUT.dat", "build a text group set from a Lua table of languages and texts", runTexts},
+    {"level", "IN.lua OUT.lua", "make a level saved by saveLevel loadable: name it after OUT and encrypt it", runLevel},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,99 @@
+// Joints between world objects: distance, weld, revolute and prismatic joints
+// on Box2D, and timed links that destroy one end a while after the other end
+// was removed. Each joint is addressed by name and mirrored into
+// objects.joints[name].
+#pragma once
+
+#include "gamelayer/JointLinks.h"
+#include "lang/Array.h"
+#include "lang/String.h"
+#include "lua/LuaTable.h"
+
+class b2Joint;
+class WorldObjects;
+
+namespace lua {
+class LuaState;
+}
+
+class Joints : public JointLinks {
+public:
+    // The joint kinds as the scripts number them in the `type` key.
+    enum Type { DISTANCE = 1, WELD = 2, REVOLUTE = 3, PRISMATIC = 4, TIMED_LINK = 5 };
+
+    // The three ways a joint's x1, y1, x2, y2 are read and published.
+    enum CoordType {
+        // Anchors at the body origins.
+        BODY_ORIGINS = 0,
+        // World points given as the 6th to 9th arguments of createJoint.
+        WORLD_POINTS = 1,
+        // Body-local points from the table; the table keeps them as given.
+        LOCAL_POINTS = 2,
+    };
+
+    // Defaults of missing keys.
+    static constexpr float DEFAULT_FREQUENCY = 4.0f;        // hertz
+    static constexpr float DEFAULT_DAMPING_RATIO = 0.5f;
+    static constexpr float DEFAULT_MAX_TORQUE = 10000.0f;   // motor torque, or force for sliders
+    static constexpr float DEFAULT_REVOLUTE_UPPER = 3.1415927f;  // radians
+    static constexpr float DEFAULT_PRISMATIC_UPPER = 5.0f;  // world units
+    static constexpr float DEFAULT_DESTROY_TIMER = 1.0f;    // seconds
+
+    struct Record {
+        lang::String name;
+        lang::String end1;  // body A
+        lang::String end2;  // body B
+        b2Joint* joint = nullptr;  // none for timed links
+        int coordType = BODY_ORIGINS;
+        // Distance joints keep what the scripts gave; Box2D only holds the
+        // stiffness and damping derived from it.
+        float frequency = 0.0f;
+        float dampingRatio = 0.0f;
+    };
+
+    // objects is the game object's `objects` table; objects.joints must exist
+    // (the scripts make it) before the first joint is created.
+    Joints(WorldObjects& world, const lua::LuaTable& objects);
+
+    Joints(const Joints&) = delete;
+    Joints& operator=(const Joints&) = delete;
+
+    // Script functions.
+    int createJoint(lua::LuaState* state);
+    int createJoints(lua::LuaState* state);
+    void destroyJoint(lang::String name);
+    void removeJointsFromObject(lang::String name);
+    int setJointParameters(lua::LuaState* state);
+    void checkJointLimits(lang::String name);
+
+    // Forgets every record without touching Box2D or the scripts' tables; level
+    // loading calls it right before the bodies (and with them the joints) go.
+    void clear();
+
+    const lang::Array<Record>& jointRecords() const { return m_jointRecords; }
+    const lang::Array<Record>& timedLinks() const { return m_timedLinks; }
+    const Record* findJoint(const lang::String& name) const;
+
+    // JointLinks
+    void removeTimedLinks(const lang::String& name) override;
+    void removeJointRecords(const lang::String& name) override;
+    bool isJointEnd(const RenderObjectData& object) const override;
+    void publishJointAnchors() override;
+
+    // Nearest integer, halves going up (1.5 is 2, -0.5 is 0).
+    static int roundCoordType(double value);
+
+private:
+    WorldObjects& m_world;
+    lua::LuaTable m_objects;
+    lang::Array<Record> m_jointRecords;
+    lang::Array<Record> m_timedLinks;
+
+    void create(lua::LuaState* state, int tableIndex, int argumentCount);
+    // Timed links naming the object arm the other end's timer and go.
+    void dropTimedLinks(const lang::String& name);
+    void dropJointRecords(const lang::String& name, bool destroyJoints);
+    void checkUnlocked(const char* what) const;
+    // objects.joints, or an invalid handle when the scripts have not made it.
+    lua::LuaTable jointsTable() const;
+};

@@ -1,0 +1,91 @@
+// The real game object on a fake host, prepared as the scripts prepare a
+// level: objects.world, objects.joints, deadBlocks, a score table, callbacks
+// that record what they are told, and physics switched on.
+#pragma once
+
+#include "FakeHost.h"
+
+#include "gamelayer/GameLua.h"
+#include "gamelayer/PhysicsStep.h"
+#include "gamelayer/RenderObjectData.h"
+#include "gamelayer/WorldObjects.h"
+#include "lang/Debug.h"
+#include "lang/Throwable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace leveltest {
+
+inline const char* const LEVEL_SETUP = R"(
+    objects.world = {}
+    objects.joints = {}
+    deadBlocks = {}
+    scoreTable = { blocks = { score = 0 } }
+    log = {}
+    local insert, tostring = _G.table.insert, _G.tostring
+    function birdCollision(a, b, impact, damage)
+        insert(log, "bird " .. a .. " " .. b .. " " .. tostring(impact) .. " " .. tostring(damage))
+    end
+    -- Box2D decides which block is A; the log names them in sorted order.
+    function blockCollision(a, b, impact, damaged, last)
+        if b < a then a, b = b, a end
+        insert(log, "block " .. a .. " " .. b .. " " .. tostring(impact) .. " " .. tostring(damaged) .. " " ..
+                    tostring(last))
+    end
+    function removeBlocks() end
+    setPhysicsEnabled(true)
+)";
+
+// One frame of 1/30 s runs exactly one physics step.
+constexpr float STEP_DT = 1.0f / 30.0f;
+
+class LevelTest : public ::testing::Test {
+protected:
+    gamelayer_test::TempGame game{""};
+    std::unique_ptr<GameApp> app;
+    GameLua* lua = nullptr;
+
+    void SetUp() override {
+        app = game.start();
+        lua = app->gameLua();
+        run(LEVEL_SETUP);
+    }
+
+    void run(const std::string& statements) { gamelayer_test::execute(*app, statements); }
+    std::string eval(const std::string& expression) { return gamelayer_test::evaluate(*app, expression); }
+    double number(const std::string& expression) { return std::stod(eval(expression)); }
+    // The message of the error the statements raise, or "(no error)".
+    std::string error(const std::string& statements) {
+        try {
+            run(statements);
+        } catch (const lang::Throwable& e) {
+            return e.getMessage().c_str();
+        }
+        return "(no error)";
+    }
+    void frame(float dt = STEP_DT) { lua->update(dt); }
+
+    RenderObjectData& object(const char* name) {
+        RenderObjectData* o = lua->worldObjects().find(name);
+        if (!o)
+            throw lang::Exception(lang::Format("no object {0}", lang::String(name)));
+        return *o;
+    }
+};
+
+// Everything debugPrint writes while it is alive.
+class DebugCapture {
+public:
+    std::string text;
+    DebugCapture() { m_previous = lang::setDebugSink(&DebugCapture::sink, this); }
+    ~DebugCapture() { lang::setDebugSink(m_previous, nullptr); }
+
+private:
+    lang::DebugSink m_previous;
+    static void sink(const char* t, void* user) { static_cast<DebugCapture*>(user)->text += t; }
+};
+
+} // namespace leveltest
