@@ -82,7 +82,7 @@ void BitmapFont::load(gr::Context* context, ResourceFile& file) {
             continue;
         }
         if (in.readShort() != 1) {
-            file.skip(size - 2);
+            file.skipRest(size, 2);
             continue;
         }
         readFont(context, file);

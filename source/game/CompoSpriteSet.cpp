@@ -29,7 +29,7 @@ void CompoSpriteSet::load(ResourceFile& file, SpriteProvider* provider) {
             continue;
         }
         if (in.readShort() != 1) {
-            file.skip(size - 2);
+            file.skipRest(size, 2);
             continue;
         }
         int count = file.readCount16();

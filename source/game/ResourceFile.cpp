@@ -44,6 +44,12 @@ void ResourceFile::skip(int32_t n) {
         m_in.skip(n);
 }
 
+void ResourceFile::skipRest(int32_t size, int32_t consumed) {
+    int64_t rest = static_cast<int64_t>(size) - consumed;
+    if (rest > 0)
+        m_in.skip(static_cast<int32_t>(rest));
+}
+
 int ResourceFile::readCount16() {
     int n = m_in.readShort();
     if (n < 0)

@@ -38,6 +38,9 @@ public:
     // Skips n bytes of a chunk; a size reaching past the end skips to the end,
     // a negative size skips nothing.
     void skip(int32_t n);
+    // Skips what is left of a chunk of size bytes after consumed of them were
+    // read; sizes near the 32-bit limits cannot overflow.
+    void skipRest(int32_t size, int32_t consumed);
     // Throws IOException "Invalid count {0} in {1}" for a negative count, so
     // that a corrupt file is reported instead of read as an empty one.
     int readCount16();

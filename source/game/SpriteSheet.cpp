@@ -16,9 +16,7 @@ SpriteSheet::SpriteSheet(gr::Context* context, ResourceFile& file) {
     load(context, file);
 }
 
-SpriteSheet::SpriteSheet(gr::Image* image) {
-    setImage(image);
-}
+SpriteSheet::SpriteSheet(gr::Image* image) : m_image(image) {}
 
 SpriteSheet::~SpriteSheet() {
     // Sprites held elsewhere (composite parts) outlive the sheet; they keep
@@ -27,15 +25,6 @@ SpriteSheet::~SpriteSheet() {
         if (s) s->m_sheet = nullptr;
     });
     m_sprites.clear();
-    setImage(nullptr);
-}
-
-void SpriteSheet::setImage(gr::Image* image) {
-    if (image)
-        image->addReference();
-    if (m_image)
-        m_image->release();
-    m_image = image;
 }
 
 void SpriteSheet::load(gr::Context* context, ResourceFile& file) {
@@ -54,7 +43,7 @@ void SpriteSheet::load(gr::Context* context, ResourceFile& file) {
         }
         if (in.readShort() != 1) {
             // Only version 1 is known; the rest of the chunk is not ours to read.
-            file.skip(size - 2);
+            file.skipRest(size, 2);
             continue;
         }
         loadImage(context, file.fileName(), in.readUTF());
@@ -64,8 +53,7 @@ void SpriteSheet::load(gr::Context* context, ResourceFile& file) {
 
 void SpriteSheet::loadImage(gr::Context* context, const lang::String& sheetFile, const lang::String& imageName) {
     io::PathName path(io::PathName(sheetFile).parent().toString(), imageName);
-    lang::Ptr<gr::Image> image = context->loadImage(path.toString());
-    setImage(image.get());
+    m_image = context->loadImage(path.toString());
 }
 
 void SpriteSheet::readSprites(ResourceFile& file) {
@@ -76,13 +64,13 @@ void SpriteSheet::readSprites(ResourceFile& file) {
         int16_t v[6];
         for (int16_t& value : v)
             value = in.readShort();
-        m_sprites[name] = new Sprite(this, m_image, v[0], v[1], v[2], v[3], v[4], v[5]);
+        m_sprites[name] = new Sprite(this, m_image.get(), v[0], v[1], v[2], v[3], v[4], v[5]);
     }
 }
 
 Sprite* SpriteSheet::addSprite(const lang::String& name, int16_t x, int16_t y, int16_t width, int16_t height,
                                int16_t pivotY) {
-    Sprite* sprite = new Sprite(this, m_image, x, y, width, height, 0, pivotY);
+    Sprite* sprite = new Sprite(this, m_image.get(), x, y, width, height, 0, pivotY);
     m_sprites[name] = sprite;
     return sprite;
 }

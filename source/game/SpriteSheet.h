@@ -8,12 +8,12 @@
 #pragma once
 
 #include "game/Sprite.h"
+#include "gr/Image.h"
 #include "lang/Hashtable.h"
 #include "lang/String.h"
 
 namespace gr {
 class Context;
-class Image;
 }
 
 namespace game {
@@ -37,17 +37,17 @@ public:
                       int16_t pivotY);
     // Null when absent.
     Sprite* getSprite(const lang::String& name) const;
-    gr::Image* image() const { return m_image; }
+    gr::Image* image() const { return m_image.get(); }
     const lang::Hashtable<lang::String, lang::Ptr<Sprite>>& sprites() const { return m_sprites; }
 
 private:
-    gr::Image* m_image = nullptr;
+    // A Ptr, so that a load that throws half-way releases it.
+    lang::Ptr<gr::Image> m_image;
     lang::Hashtable<lang::String, lang::Ptr<Sprite>> m_sprites;
 
     void load(gr::Context* context, ResourceFile& file);
     void loadImage(gr::Context* context, const lang::String& sheetFile, const lang::String& imageName);
     void readSprites(ResourceFile& file);
-    void setImage(gr::Image* image);
 };
 
 } // namespace game

@@ -26,7 +26,7 @@ bool findTextChunk(ResourceFile& file) {
         }
         if (in.readShort() == 1)
             return true;
-        file.skip(size - 2);
+        file.skipRest(size, 2);
     }
     return false;
 }
