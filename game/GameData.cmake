@@ -40,4 +40,25 @@ foreach(f IN LISTS tvh_shader_files)
     VERBATIM)
   list(APPEND tvh_shader_outputs ${TVH_GAME_DIR}/data/shaders/${f})
 endforeach()
-add_custom_target(game_data ALL DEPENDS ${TVH_GAME_DIR}/config.lua game_scripts ${tvh_shader_outputs})
+# The seventeen definition files, read from the script folder before each level.
+set(TVH_DEFINITION_FILES materials.lua damagefactors.lua pigs.lua levelgoals.lua scoreobjects.lua birds.lua
+    blocks_hazard.lua blocks_wood.lua blocks_stone.lua blocks_glass.lua blocks_misc.lua blocks_static.lua
+    blocks_staticfragile.lua blocks_decorations.lua themes.lua groups.lua particles.lua)
+tvh_encrypt_scripts(game_definitions
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}/game/definitions
+  OUTPUT_DIR ${TVH_GAME_DIR}/data/scripts
+  FILES ${TVH_DEFINITION_FILES})
+# Levels are kept in the form saveLevel writes; tvhtool level names each after
+# its file and encrypts it, as loadLevel requires.
+set(tvh_level_outputs)
+foreach(level level1.lua level2.lua)
+  add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/levels/${level}
+    COMMAND tvhtool level ${PROJECT_SOURCE_DIR}/game/levels/${level} ${TVH_GAME_DIR}/data/levels/${level}
+    DEPENDS ${PROJECT_SOURCE_DIR}/game/levels/${level} tvhtool
+    COMMENT "Making level ${level}"
+    VERBATIM)
+  list(APPEND tvh_level_outputs ${TVH_GAME_DIR}/data/levels/${level})
+endforeach()
+add_custom_target(game_levels ALL DEPENDS ${tvh_level_outputs})
+add_custom_target(game_data ALL DEPENDS ${TVH_GAME_DIR}/config.lua game_scripts game_definitions game_levels
+  ${tvh_shader_outputs})

@@ -1,0 +1,7 @@
+-- Pigs: the targets. A level is won when every pig is gone.
+pigs = {
+    { definition = "pig_small", type = "circle", radius = 0.6, material = "pig", strength = 6, score = 5000,
+      damageFactors = "block", character = true },
+    { definition = "pig_large", type = "circle", radius = 1.0, material = "pig", strength = 14, score = 5000,
+      damageFactors = "block", character = true },
+}
