@@ -3,6 +3,9 @@
 #include "framework/OSInterface.h"
 #include "framework/StartupConfig.h"
 #include "gamelayer/GameLua.h"
+#include "gamelayer/WorldObjects.h"
+#include "game/LuaResources.h"
+#include "pf/Locale.h"
 #include "gr/Context.h"
 #include "gr/Shader.h"
 #include "io/FileBundle.h"
@@ -52,13 +55,12 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
         m_pressed[i] = m_released[i] = false;
 
     m_lua = new lua::LuaState();
-    // The resource API (res) and its registry are created here for the Lua
-    // state and the context once resources exist.
+    m_resources = std::make_unique<game::LuaResources>(m_lua.get(), context);
 
     framework::StartupConfig& config = framework::startupConfig();
     lang::String dataDirectory = os->basePath() + config.dataPath;
     context->setShaderPath(joinPath(dataDirectory, "shaders/"));
-    // The registry's base folder is set here once resources exist.
+    m_resources->resources().setPath(dataDirectory);
 
     lang::Ptr<io::FileBundle> bundle = new io::FileBundle();
     try {
@@ -72,6 +74,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     m_gameLua = std::make_unique<GameLua>(m_lua.get(), this, context);
 
     GameLua& host = *m_gameLua;
+    host.setTable("res", *m_resources);
+    host.worldObjects().setResources(&m_resources->resources());
     host.setString("imagePath", config.imagePath);
     host.setString("fontPath", config.fontPath);
     host.setString("audioPath", config.audioPath);
@@ -104,9 +108,14 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     resetKeyTables();
     host.call("createStartUpAssets");
 
-    // The mixer's per-track voice limits (4, 6, 3, 5, 5 on tracks 1-5), the
-    // text group set "TEXTS_BASIC" for "en_EN" and the resource API's locale
-    // are set here once audio and resources exist.
+    // The mixer's per-track voice limits (4, 6, 3, 5, 5 on tracks 1-5) are set
+    // here once audio exists.
+
+    // The platform's languages are asked for but the game starts in English;
+    // the scripts switch locale themselves.
+    (void)pf::Locale().preferredLanguages();
+    m_resources->resources().loadLocale("TEXTS_BASIC", "en_EN");
+    m_resources->resources().useLocale("en_EN");
 
     m_masterVolume = 1;
     if (host.isTable("settings")) {
@@ -127,6 +136,7 @@ GameApp::~GameApp()
 {
     // The script host saves settings on its way out and needs the state.
     m_gameLua.reset();
+    m_resources.reset();
     m_lua = nullptr;
     m_bundle = nullptr;
 }

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+namespace game {
+class LuaResources;
+}
 namespace io {
 class FileBundle;
 }
@@ -46,6 +49,8 @@ public:
 
     GameLua* gameLua() const { return m_gameLua.get(); }
     lua::LuaState* luaState() const { return m_lua.get(); }
+    // The scripts' `res`.
+    game::LuaResources* resources() const { return m_resources.get(); }
 
     float zoom() const { return m_zoom; }
     float previousZoom() const { return m_previousZoom; }
@@ -70,6 +75,8 @@ private:
     gr::Context* m_context;
     lang::Ptr<lua::LuaState> m_lua;
     lang::Ptr<io::FileBundle> m_bundle;
+    // Not a Ptr, for the reason given below; goes after GameLua, before the state.
+    std::unique_ptr<game::LuaResources> m_resources;
     // Not a Ptr: LuaTable::release (dropping the Lua reference) hides
     // Object::release, so a Ptr to a Lua object would never delete it.
     std::unique_ptr<GameLua> m_gameLua;

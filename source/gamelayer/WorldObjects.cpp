@@ -2,6 +2,7 @@
 #include "gamelayer/WorldObjects.h"
 
 #include "gamelayer/JointLinks.h"
+#include "game/Resources.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -238,6 +239,7 @@ void WorldObjects::createObject(Shape shape, const lang::String& name, const lan
     object->name = name;
     object->body = body;
     object->spriteName = sprite;
+    resolveSprite(object, shape == POLYGON);
     object->physicsState[0] = PhysicsPose{x, y, 0.0f};
     object->physicsState[1] = PhysicsPose{x, y, 0.0f};
     object->radius = shape == CIRCLE ? radius : -1.0f;
@@ -464,11 +466,26 @@ void WorldObjects::setSprite(lang::String name, lang::String spriteName) {
     RenderObjectData* object = find(name);
     if (!object)
         return;
-    // The sprite pointers are resolved by the resource layer from this name.
+    object->spriteName = spriteName;
+    resolveSprite(object, false);
+}
+
+void WorldObjects::resolveSprite(RenderObjectData* object, bool reportMissing) {
     object->usesCompoSprite = false;
     object->sprite = nullptr;
     object->compoSprite = nullptr;
-    object->spriteName = spriteName;
+    if (!m_resources)
+        return;
+    if (game::CompoSprite* compo = m_resources->getCompoSprite(object->spriteName)) {
+        object->usesCompoSprite = true;
+        object->compoSprite = compo;
+        return;
+    }
+    if (object->spriteName.empty())
+        return;
+    object->sprite = m_resources->getSprite(object->spriteName);
+    if (!object->sprite && reportMissing)
+        lang::debugPrint("Sprite not found: %s\n", object->spriteName.c_str());
 }
 
 void WorldObjects::setMaterial(lang::String name, lang::String material) {
@@ -482,8 +499,13 @@ void WorldObjects::setMaterial(lang::String name, lang::String material) {
 }
 
 void WorldObjects::setTexture(lang::String name, lang::String textureName) {
-    if (RenderObjectData* object = find(name))
-        object->textureName = textureName;
+    RenderObjectData* object = find(name);
+    if (!object)
+        return;
+    object->textureName = textureName;
+    // No sheet under that name leaves no texture: the object draws as a plain sprite.
+    game::SpriteSheet* sheet = m_resources ? m_resources->spriteSheet(textureName) : nullptr;
+    object->texture = sheet ? sheet->image() : nullptr;
 }
 
 // ---- queries ----

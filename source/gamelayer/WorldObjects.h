@@ -16,6 +16,10 @@
 
 class JointLinks;
 
+namespace game {
+class Resources;
+}
+
 namespace lua {
 class LuaObject;
 class LuaState;
@@ -55,6 +59,10 @@ public:
     // counts as a joint end when its body has a Box2D joint.
     void setJointLinks(JointLinks* links) { m_jointLinks = links; }
     JointLinks* jointLinks() const { return m_jointLinks; }
+
+    // Sprite, composite and texture names resolve through this registry; with
+    // none, objects keep their names and draw nothing.
+    void setResources(game::Resources* resources) { m_resources = resources; }
     bool isJointEnd(const RenderObjectData& object) const;
 
     RenderObjectData* find(const lang::String& name) const;
@@ -124,6 +132,8 @@ public:
     static float wrapAngle(float angle);
 
 private:
+    // Looks the object's sprite name up: a composite first, then a sprite.
+    void resolveSprite(RenderObjectData* object, bool reportMissing);
     enum Shape { BOX, CIRCLE, POLYGON };
 
     lua::LuaState* m_state;
@@ -132,6 +142,7 @@ private:
     b2ContactListener* m_contactListener = nullptr;
     b2ContactFilter* m_contactFilter = nullptr;
     JointLinks* m_jointLinks = nullptr;
+    game::Resources* m_resources = nullptr;
 
     lang::Hashtable<lang::String, RenderObjectData*> m_objectRegistry;
     lang::Array<RenderObjectData*> m_objects;  // owns the records
