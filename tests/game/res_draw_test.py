@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Scripts draw sprites and a localised string through `res` in the real
+program; the screenshot's pixels are checked. The sheet, font and texts are
+built by tvhtool from sources made here. Usage: res_draw_test.py PROGRAM
+TVHTOOL SHADERS. Run under xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gamelayer"))
+from game_test import read_png  # noqa: E402  (the screenshot decoder of the game tests)
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def check(condition, text):
+    if not condition:
+        fail(text)
+
+
+def write_png(path, w, h, rgba):
+    raw = b"".join(b"\0" + bytes(rgba) * w for _ in range(h))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def tool(tvhtool, *args):
+    p = subprocess.run([tvhtool] + list(args), capture_output=True, text=True)
+    check(p.returncode == 0, "tvhtool %s: %s" % (" ".join(args), p.stderr))
+
+
+SCRIPT = """
+local format, tostring = _G.string.format, _G.tostring
+function say(fmt, ...) print(format(fmt, ...) .. "\\n") end
+function updateValues() end
+function gameResumed() end
+function gamePaused() end
+function update(dt) end
+function createStartUpAssets()
+    res.createSpriteSheet("art/things.dat")
+    res.createBitmapFont("fonts/big.fnt")
+    res.createTextGroupSet("loc/TEXTS_BASIC.dat")
+    res.useFont("big")
+end
+function draw()
+    res.drawSprite("red", 10, 10, "TOP", "LEFT")
+    res.drawSprite("blue", 60, 20)
+    res:drawSprite("red", 80, 60, "LEFT", "TOP", 32, 8)
+    res.drawString("TEXTS_BASIC", "BAR", 10, 90, "LEFT", "BOTTOM")
+    if not reported then
+        reported = true
+        local w, h = res.getSpriteBounds("red")
+        local px, py = res:getSpritePivot("blue")
+        say("bounds %d %d pivot %d %d", w, h, px, py)
+        say("text %s width %d ascent %d descent %d", res.getString("TEXTS_BASIC", "BAR"),
+            res.getStringWidth(res.getString("TEXTS_BASIC", "BAR")), res.getFontMaxAscending(),
+            res.getFontMaxDescending())
+        say("locale %s", res.getLocale())
+    end
+end
+"""
+
+
+def main():
+    program, tvhtool, shaders = sys.argv[1], sys.argv[2], sys.argv[3]
+    tmp = tempfile.mkdtemp(prefix="res_draw_")
+    data = os.path.join(tmp, "data")
+    for d in ("src", "art", "fonts", "loc", "scripts", "plain"):
+        os.makedirs(os.path.join(data, d), exist_ok=True)
+    shutil.copytree(shaders, os.path.join(data, "shaders"))
+    write_png(os.path.join(data, "src", "red.png"), 16, 16, (255, 0, 0, 255))
+    write_png(os.path.join(data, "src", "blue.png"), 8, 8, (0, 0, 255, 255))
+    with open(os.path.join(data, "src", "blue.pivot"), "w") as f:
+        f.write("2 3\n")
+    tool(tvhtool, "sheet", os.path.join(data, "src"), os.path.join(data, "art", "things.dat"))
+    tool(tvhtool, "font", "--size", "20", "--chars", "IBAR", os.path.join(data, "fonts", "big.fnt"))
+    with open(os.path.join(tmp, "texts.lua"), "w") as f:
+        f.write('languages = {"en_EN"}\ntexts = { BAR = { en_EN = "III" } }\n')
+    tool(tvhtool, "texts", os.path.join(tmp, "texts.lua"), os.path.join(data, "loc", "TEXTS_BASIC.dat"))
+
+    plain = os.path.join(data, "plain")
+    with open(os.path.join(plain, "gamelogic.lua"), "w") as f:
+        f.write(SCRIPT)
+    for name in ("starLimits.lua", "loadlist.lua"):
+        with open(os.path.join(plain, name), "w") as f:
+            f.write("\n")
+    scripts = os.path.join(data, "scripts")
+    for name in ("gamelogic.lua", "starLimits.lua", "loadlist.lua"):
+        tool(tvhtool, "encrypt", "--key", "script", os.path.join(plain, name), os.path.join(scripts, name))
+
+    config = os.path.join(tmp, "config.lua")
+    with open(config, "w") as f:
+        f.write('name = "res test"\nwidth = 128\nheight = 96\nrenderer = { "gl2" }\n'
+                'publisher = "TvhTest"\nproduct = "Res"\ndatapath = "data/"\nscriptPath = "data/scripts"\n'
+                'deviceModel = "desktop"\n')
+    shot = os.path.join(tmp, "shot.png")
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(tmp, "xdg"))
+    p = subprocess.run([program, "--frames", "2", "--fixed-dt", "0.025", "--screenshot", shot, config],
+                       capture_output=True, text=True, timeout=30, env=env, cwd=tmp)
+    check(p.returncode == 0, "exit code %d: %s" % (p.returncode, p.stderr))
+    err = p.stderr
+    check("bounds 16 16 pivot 2 3" in err, "bounds and pivot not reported: %s" % err)
+    check("locale en_EN" in err, "start-up locale not en_EN: %s" % err)
+    words = [l for l in err.splitlines() if l.startswith("text ")]
+    check(words and words[0].startswith("text III width "), "string not reported: %s" % err)
+    parts = words[0].split()
+    width, ascent, descent = int(parts[3]), int(parts[5]), int(parts[7])
+    check(width > 6 and ascent > 10, "odd font metrics %r" % words[0])
+
+    w, h, rows = read_png(shot)
+    check((w, h) == (128, 96), "screenshot size %dx%d" % (w, h))
+
+    def px(x, y):
+        return tuple(rows[y][x * 4:x * 4 + 3])
+
+    def near(a, b):
+        return all(abs(p - q) <= 8 for p, q in zip(a, b))
+
+    cases = [
+        ((18, 18), (255, 0, 0), "red sprite drawn with its top-left at (10, 10)"),
+        ((11, 11), (255, 0, 0), "red sprite's top-left corner"),
+        ((8, 8), (0, 0, 0), "nothing above-left of the red sprite"),
+        ((28, 18), (0, 0, 0), "nothing right of the red sprite"),
+        ((61, 20), (0, 0, 255), "blue sprite around its pivot (60, 20)"),
+        ((59, 18), (0, 0, 255), "blue sprite's top-left at (58, 17)"),
+        ((67, 20), (0, 0, 0), "nothing right of the blue sprite"),
+        ((110, 63), (255, 0, 0), "scaled red sprite 32 wide, 8 tall at (80, 60)"),
+        ((110, 70), (0, 0, 0), "scaled sprite is only 8 tall"),
+    ]
+    for (x, y), want, what in cases:
+        check(near(px(x, y), want), "%s: pixel (%d, %d) is %r, expected %r" % (what, x, y, px(x, y), want))
+
+    # The string: white ink between the baseline (90 - descent) and the
+    # ascent above it, from x = 10 to 10 + width; none outside that box.
+    base = 90 - descent
+    inside = [(x, y) for y in range(base - ascent, base) for x in range(10, 10 + width)]
+    lit = [(x, y) for x, y in inside if min(px(x, y)) > 200]
+    check(len(lit) >= 3 * 8, "too little text ink (%d pixels) in the box %r" % (len(lit), (10, base - ascent, width)))
+    stray = [(x, y) for y in range(70, 96) for x in range(0, 60)
+             if (x, y) not in set(inside) and max(px(x, y)) > 60]
+    check(not stray, "ink outside the text box: %r" % stray[:5])
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+
+
+main()
