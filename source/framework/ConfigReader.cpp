@@ -1,6 +1,6 @@
 #include "framework/ConfigReader.h"
 
-#include "framework/Renderers.h"
+#include "gr/RenderTypes.h"
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
 #include "lang/Throwable.h"
@@ -88,7 +88,7 @@ void getRenderers(lua_State* L, lang::Array<int>& out)
                 break;
             }
             if (t == LUA_TSTRING) {
-                int code = rendererCodeForName(lua_tostring(L, -1));
+                int code = gr::rendererForShortName(lua_tostring(L, -1));
                 if (code >= 0)
                     out.add(code);
             }

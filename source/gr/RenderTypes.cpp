@@ -44,6 +44,15 @@ const char* rendererLongName(int type)
     return type >= 0 && type < RENDERER_COUNT ? RENDERERS[type].longName : nullptr;
 }
 
+int rendererForShortName(const char* shortName)
+{
+    for (int type = 0; type < RENDERER_COUNT; ++type) {
+        if (std::strcmp(RENDERERS[type].shortName, shortName) == 0)
+            return type;
+    }
+    return -1;
+}
+
 const char* toString(ShaderParam param)
 {
     return param >= 0 && param < PARAM_COUNT ? PARAM_NAMES[param] : PARAM_NAMES[0];

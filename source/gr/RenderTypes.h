@@ -23,6 +23,8 @@ enum RendererType {
 const char* rendererShortName(int type);
 // "OpenGL 2.0", ... as shown in messages; null outside the table.
 const char* rendererLongName(int type);
+// The kind whose short name is shortName; -1 when no kind has that name.
+int rendererForShortName(const char* shortName);
 
 enum PrimitiveType {
     PRIM_POINT = 0,

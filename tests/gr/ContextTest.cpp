@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -200,46 +204,109 @@ TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses)
     EXPECT_EQ(4, c.dynamicPrimitiveCount());
 }
 
-TEST(CreateContextTest, CollectsEveryFailure)
+lang::Array<int> kinds(std::initializer_list<int> list)
 {
-    auto failing = [](gr::RendererType type) -> lang::Ptr<gr::Context> {
-        throw lang::GraphicsException(lang::Format("no {0}", int(type)));
-    };
-    lang::Array<int> dx;
-    dx.add(gr::RENDERER_DX);
-    try {
-        gr::createContext(dx, failing);
-        FAIL() << "no exception";
-    } catch (const lang::GraphicsException& e) {
-        EXPECT_EQ(lang::String("DirectX renderer not supported! Reason:\nNot supported\n\n"), e.getMessage());
+    lang::Array<int> a;
+    for (int k : list)
+        a.add(k);
+    return a;
+}
+
+// Makes contexts for the kinds in `working`, fails the others with a message
+// naming the kind, and records every kind it was asked for.
+struct Creator {
+    std::vector<int> working;
+    std::vector<int>* asked;
+
+    lang::Ptr<gr::Context> operator()(gr::RendererType type) const
+    {
+        asked->push_back(type);
+        if (std::find(working.begin(), working.end(), int(type)) == working.end())
+            throw lang::GraphicsException(lang::Format("no {0}", int(type)));
+        return new RecordingContext(10, 10);
     }
+};
+
+std::string failureText(const lang::Array<int>& list, const gr::ContextCreator& create)
+{
     try {
-        gr::createContext(lang::Array<int>(), failing);
-        FAIL() << "no exception";
+        gr::createContext(list, create);
     } catch (const lang::GraphicsException& e) {
-        EXPECT_EQ(lang::String("OpenGL 2.0 renderer not supported! Reason:\nno 7\n\n"
-                               "OpenGL 1.4 renderer not supported! Reason:\nno 6\n\n"),
-                  e.getMessage());
+        return e.getMessage().c_str();
+    }
+    return "(no exception)";
+}
+
+TEST(CreateContextTest, FirstWorkingKindWins)
+{
+    struct Case {
+        std::initializer_list<int> list;
+        std::vector<int> working;
+        std::vector<int> asked;
+    } cases[] = {
+        // Kinds without a renderer here never reach the creator.
+        {{gr::RENDERER_DX, gr::RENDERER_GL1}, {gr::RENDERER_GL1}, {gr::RENDERER_GL1}},
+        {{gr::RENDERER_GL2, gr::RENDERER_GL1, gr::RENDERER_GL2}, {gr::RENDERER_GL1},
+         {gr::RENDERER_GL2, gr::RENDERER_GL1}},
+        // An empty list means "gl2" then "gl1".
+        {{}, {gr::RENDERER_GL1}, {gr::RENDERER_GL2, gr::RENDERER_GL1}},
+        {{}, {gr::RENDERER_GL1, gr::RENDERER_GL2}, {gr::RENDERER_GL2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.asked));
+        std::vector<int> asked;
+        EXPECT_TRUE(gr::createContext(kinds(c.list), Creator{c.working, &asked}));
+        EXPECT_EQ(c.asked, asked);
     }
 }
 
-TEST(CreateContextTest, FirstSuccessWins)
+TEST(CreateContextTest, CollectsEveryFailure)
 {
-    int asked = 0;
-    auto creator = [&](gr::RendererType type) -> lang::Ptr<gr::Context> {
-        ++asked;
+    std::vector<int> asked;
+    Creator none{{}, &asked};
+    EXPECT_EQ("DirectX renderer not supported! Reason:\nNot supported\n\n",
+              failureText(kinds({gr::RENDERER_DX}), none));
+    EXPECT_EQ("OpenGL 2.0 renderer not supported! Reason:\nno 7\n\n"
+              "OpenGL 1.4 renderer not supported! Reason:\nno 6\n\n",
+              failureText(kinds({}), none));
+    // Codes outside the table fail as well instead of indexing past it.
+    EXPECT_EQ("? renderer not supported! Reason:\nNot supported\n\n", failureText(kinds({42}), none));
+    // A creator that gives nothing has not made a context either.
+    auto empty = [](gr::RendererType) { return lang::Ptr<gr::Context>(); };
+    EXPECT_EQ("OpenGL 1.4 renderer not supported! Reason:\nNot supported\n\n",
+              failureText(kinds({gr::RENDERER_GL1}), empty));
+}
+
+TEST(CreateContextTest, ReasonsWithBracesOrBackslashesStayLiteral)
+{
+    auto create = [](gr::RendererType) -> lang::Ptr<gr::Context> {
+        throw lang::GraphicsException(lang::Format("{0}", "driver said {0} \\n"));
+    };
+    EXPECT_EQ("OpenGL 2.0 renderer not supported! Reason:\ndriver said {0} \\n\n\n",
+              failureText(kinds({gr::RENDERER_GL2}), create));
+}
+
+TEST(CreateContextTest, StandardExceptionsCountAsFailures)
+{
+    auto create = [](gr::RendererType type) -> lang::Ptr<gr::Context> {
         if (type == gr::RENDERER_GL2)
-            throw lang::GraphicsException("OpenGL 2.0 is not supported");
+            throw std::runtime_error("bad driver");
         return new RecordingContext(10, 10);
     };
-    lang::Array<int> list;
-    list.add(gr::RENDERER_GL2);
-    list.add(gr::RENDERER_GL1);
-    list.add(gr::RENDERER_GL2);
-    lang::Ptr<gr::Context> c = gr::createContext(list, creator);
-    EXPECT_TRUE(c);
-    EXPECT_EQ(2, asked);
-    EXPECT_EQ(lang::String("gl1"), lang::String(gr::rendererShortName(6)));
+    EXPECT_TRUE(gr::createContext(kinds({gr::RENDERER_GL2, gr::RENDERER_GL1}), create));
+    EXPECT_EQ("OpenGL 2.0 renderer not supported! Reason:\nbad driver\n\n",
+              failureText(kinds({gr::RENDERER_GL2}), create));
+}
+
+TEST(RendererNamesTest, ShortNamesMapBothWays)
+{
+    for (int type = 0; type < gr::RENDERER_COUNT; ++type)
+        EXPECT_EQ(type, gr::rendererForShortName(gr::rendererShortName(type)));
+    EXPECT_EQ(lang::String("gl1"), lang::String(gr::rendererShortName(gr::RENDERER_GL1)));
+    EXPECT_EQ(lang::String("OpenGL 2.0"), lang::String(gr::rendererLongName(gr::RENDERER_GL2)));
+    EXPECT_EQ(-1, gr::rendererForShortName("GL2"));
+    EXPECT_EQ(-1, gr::rendererForShortName(""));
+    EXPECT_EQ(nullptr, gr::rendererShortName(gr::RENDERER_COUNT));
 }
 
 } // namespace

@@ -30,12 +30,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        gr::GL_setWindowAttributes();
         s_window = SDL_CreateWindow("gr test", 0, 0, W, H, SDL_WINDOW_OPENGL);
         ASSERT_NE(nullptr, s_window) << SDL_GetError();
     }

@@ -10,21 +10,9 @@
 
 namespace framework {
 
-void GLContext::setWindowAttributes()
+GLContext::GLContext(SDL_Window* window, int orientation) : m_window(window), m_gl(nullptr)
 {
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
-GLContext::GLContext(SDL_Window* window, gr::RendererType code, int orientation)
-    : m_window(window), m_gl(nullptr), m_type(code)
-{
-    // Both renderers use the fixed-function and 2.0 entry points, which only
-    // a compatibility context keeps.
+    // The fixed-function entry points exist only in a compatibility context.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     m_gl = SDL_GL_CreateContext(window);
     if (!m_gl)
@@ -40,10 +28,7 @@ GLContext::GLContext(SDL_Window* window, gr::RendererType code, int orientation)
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         lang::debugPrint("framework: OpenGL %s (%s)\n", version ? version : "?",
                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-        if (code == gr::RENDERER_GL2 && !GLEW_VERSION_2_0)
-            throw lang::GraphicsException(lang::Format("OpenGL 2.0 is not available (driver has {0})",
-                version ? version : "none"));
-        if (code == gr::RENDERER_GL1 && !GLEW_VERSION_1_3)
+        if (!GLEW_VERSION_1_3)
             throw lang::GraphicsException(lang::Format("OpenGL 1.3 is not available (driver has {0})",
                 version ? version : "none"));
     } catch (...) {

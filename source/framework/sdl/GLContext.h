@@ -1,5 +1,5 @@
-// A minimal OpenGL context on the SDL window: enough for the main loop to
-// clear and present frames until the full renderers take its place.
+// The "gl1" renderer on the SDL window: an OpenGL 1.3 compatibility context
+// that clears and presents frames; it has no 2D drawing of its own.
 #pragma once
 
 #include "gr/Context.h"
@@ -10,20 +10,17 @@ namespace framework {
 
 class GLContext : public gr::Context {
 public:
-    // code is gr::RENDERER_GL2 or gr::RENDERER_GL1; throws lang::GraphicsException
-    // when the driver cannot give that OpenGL version.
-    GLContext(SDL_Window* window, gr::RendererType code, int orientation);
+    // orientation is in quarter turns. Throws lang::GraphicsException when the
+    // driver cannot give OpenGL 1.3.
+    GLContext(SDL_Window* window, int orientation);
     ~GLContext() override;
 
     void beginScene() override {}
     void endScene() override {}
     void clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) override;
     void present() override;
-    gr::RendererType rendererType() const override { return m_type; }
+    gr::RendererType rendererType() const override { return gr::RENDERER_GL1; }
     void setSize(int width, int height) override;
-
-    // The attributes the window's visual must have; set before the window exists.
-    static void setWindowAttributes();
 
 protected:
     std::vector<uint8_t> readBackBuffer(int* width, int* height) override;
@@ -31,7 +28,6 @@ protected:
 private:
     SDL_Window* m_window;
     void* m_gl;
-    gr::RendererType m_type;
 };
 
 } // namespace framework

@@ -2,9 +2,9 @@
 
 #include "framework/App.h"
 #include "framework/PointerMapping.h"
-#include "framework/sdl/GLContext.h"
 #include "framework/sdl/KeyMap.h"
 #include "gr/Context.h"
+#include "gr/gl/GL_Context.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 
@@ -52,7 +52,7 @@ bool OSSdl::createWindow(const lang::String& className, int iconResource, int wi
 {
     (void)iconResource;  // executables carry no icon resources here
     (void)className;  // SDL names the window class after the executable
-    GLContext::setWindowAttributes();
+    gr::GL_setWindowAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
     m_window = SDL_CreateWindow("Loading...", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, flags);

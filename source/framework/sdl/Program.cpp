@@ -7,13 +7,13 @@
 #include "framework/MainLoop.h"
 #include "framework/PngWriter.h"
 #include "framework/PointerMapping.h"
-#include "framework/RendererFactory.h"
 #include "framework/StartupConfig.h"
 #include "framework/SystemClock.h"
 #include "framework/posix/SingleInstance.h"
 #include "framework/sdl/GLContext.h"
 #include "framework/sdl/MessageBoxes.h"
 #include "framework/sdl/OSSdl.h"
+#include "gr/CreateContext.h"
 #include "gr/gl/GL_Context.h"
 #include "io/AppDataFolder.h"
 #include "lang/Debug.h"
@@ -90,17 +90,15 @@ struct Run {
     }
 };
 
+// The platform half of renderer creation: gr walks the configured list and
+// collects the failures, this makes the context of one kind on our window.
 lang::Ptr<gr::Context> createRenderer(OSSdl& os, const StartupConfig& config)
 {
-    RendererFactory factory([&](int code) -> lang::Ptr<gr::Context> {
-        if (code == gr::RENDERER_GL2)
+    return gr::createContext(config.renderers, [&](gr::RendererType type) -> lang::Ptr<gr::Context> {
+        if (type == gr::RENDERER_GL2)
             return gr::GL_createContext(os.window());
-        if (code != gr::RENDERER_GL1)
-            throw lang::GraphicsException("Not supported");
-        // The fixed-function renderer is not built yet; the minimal context stands in.
-        return new GLContext(os.window(), static_cast<gr::RendererType>(code), config.orientation);
+        return new GLContext(os.window(), config.orientation);
     });
-    return factory.create(config.renderers);
 }
 
 int start(Run& run, const CommandLine& cl, const AppFactory& createApp)

@@ -125,6 +125,16 @@ lang::Ptr<Context> GL_createContext(SDL_Window* window)
     return new GL_Context(window);
 }
 
+void GL_setWindowAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 void GL_Context::removeTexture(GL_Texture* texture)
 {
     for (int i = 0; i < m_textures.size(); ++i) {

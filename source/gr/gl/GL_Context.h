@@ -90,4 +90,8 @@ private:
 // Builds a GL_Context on the window (see GL_Context::GL_Context).
 lang::Ptr<Context> GL_createContext(SDL_Window* window);
 
+// The visual every OpenGL renderer needs (RGBA8, depth 24, double buffer);
+// set before the window is created.
+void GL_setWindowAttributes();
+
 } // namespace gr
