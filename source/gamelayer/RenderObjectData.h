@@ -2,18 +2,14 @@
 // simulate it, draw it and keep its script table current.
 #pragma once
 
+#include "game/CompoSprite.h"
+#include "game/Sprite.h"
+#include "gr/Image.h"
+#include "lang/Object.h"
 #include "lang/String.h"
 #include "lua/LuaTable.h"
 
 class b2Body;
-
-namespace game {
-class Sprite;
-class CompoSprite;
-}
-namespace gr {
-class Image;
-}
 
 // One recorded physics state; positions in world units, angle in radians.
 struct PhysicsPose {
@@ -42,9 +38,12 @@ public:
     b2Body* body = nullptr;
     lang::String spriteName;
     // Resolved from the resource registry; null until it can be looked up.
-    game::Sprite* sprite = nullptr;
-    game::CompoSprite* compoSprite = nullptr;
-    gr::Image* texture = nullptr;
+    // Counted, so that a script releasing or reloading the sheet or composite
+    // set cannot leave the object pointing at freed memory: the object keeps
+    // what it was given (a sprite holds its own image) until it is set again.
+    lang::Ptr<game::Sprite> sprite;
+    lang::Ptr<game::CompoSprite> compoSprite;
+    lang::Ptr<gr::Image> texture;
     // Two recorded states; WorldObjects' owner says which one is the newest.
     PhysicsPose physicsState[2];
     float radius = -1.0f;  // circles only; -1 for boxes and polygons
