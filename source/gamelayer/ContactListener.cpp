@@ -1,6 +1,7 @@
 // Impacts, damage, destruction, pass-through and block score.
 #include "gamelayer/ContactListener.h"
 
+#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
 #include "lua/LuaState.h"
@@ -20,16 +21,6 @@ bool blocksGhosts(const RenderObjectData& object) {
     return object.materialKind == MATERIAL_IMMOVABLE || object.materialKind == MATERIAL_HOLTBIRD_ASH ||
            object.bullet;
 }
-
-class StackGuard {
-public:
-    explicit StackGuard(lua_State* L) : m_L(L), m_top(lua_gettop(L)) {}
-    ~StackGuard() { lua_settop(m_L, m_top); }
-
-private:
-    lua_State* m_L;
-    int m_top;
-};
 
 // The string under key of the table at index, or an empty String.
 lang::String stringField(lua_State* L, int table, const char* key) {
@@ -125,7 +116,7 @@ bool ContactListener::factor(const lang::String& set, const char* kind, const la
     if (set.empty() || !m_blockTable.isValid())
         return false;
     lua_State* L = m_world.luaState()->state();
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     m_blockTable.pushTable();
     lua_getfield(L, -1, "damageFactors");
     if (!lua_istable(L, -1))
@@ -156,7 +147,7 @@ void ContactListener::addDeadBlock(const lang::String& name, const lua::LuaTable
 ContactListener::Damage ContactListener::damageBlock(RenderObjectData& object, double impact, double multiplier) {
     Damage result;
     lua_State* L = m_world.luaState()->state();
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     object.table.pushTable();
     const int t = lua_gettop(L);
     double strength = 0.0;
@@ -185,7 +176,7 @@ void ContactListener::blocks(RenderObjectData& a, RenderObjectData& b) {
     lua_State* L = m_world.luaState()->state();
     lang::String setA, setB, materialA, materialB;
     {
-        StackGuard guard(L);
+        LuaStackGuard guard(L);
         a.table.pushTable();
         if (lua_istable(L, -1)) {
             setA = stringField(L, -1, "damageFactors");
@@ -237,7 +228,7 @@ void ContactListener::projectileHitsObject(b2Contact* contact, RenderObjectData&
     lang::String set, material;
     bool legacy = false;
     {
-        StackGuard guard(L);
+        LuaStackGuard guard(L);
         p.table.pushTable();
         if (lua_istable(L, -1)) {
             set = stringField(L, -1, "damageFactors");
@@ -262,7 +253,7 @@ void ContactListener::projectileHitsObject(b2Contact* contact, RenderObjectData&
 
     double damage = 0.0;
     {
-        StackGuard guard(L);
+        LuaStackGuard guard(L);
         lua::LuaTable world = m_objects.getTable("world");
         world.pushTable();
         lua_pushlstring(L, o.name.c_str(), static_cast<size_t>(o.name.length()));

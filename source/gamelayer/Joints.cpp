@@ -1,6 +1,7 @@
 // Joint creation, removal, parameter changes and the per-frame anchor mirror.
 #include "gamelayer/Joints.h"
 
+#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
 #include "lang/Debug.h"
@@ -84,16 +85,6 @@ void setBoolean(lua_State* L, int table, const char* key, bool value) {
     lua_setfield(L, table, key);
 }
 
-class StackGuard {
-public:
-    explicit StackGuard(lua_State* L) : m_L(L), m_top(lua_gettop(L)) {}
-    ~StackGuard() { lua_settop(m_L, m_top); }
-
-private:
-    lua_State* m_L;
-    int m_top;
-};
-
 } // namespace
 
 Joints::Joints(WorldObjects& world, const lua::LuaTable& objects) : m_world(world), m_objects(objects) {}
@@ -136,7 +127,7 @@ int Joints::createJoints(lua::LuaState* state) {
     lua_State* L = state->state();
     if (!lua_istable(L, 1))
         throw lang::Exception(lang::Format("createJoints needs a table of joint tables"));
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     lua_pushnil(L);
     while (lua_next(L, 1) != 0) {
         if (lua_istable(L, -1))
@@ -148,7 +139,7 @@ int Joints::createJoints(lua::LuaState* state) {
 
 void Joints::create(lua::LuaState* state, int t, int argumentCount) {
     lua_State* L = state->state();
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     checkUnlocked("created");
 
     int type = static_cast<int>(number(L, t, "type", 0.0f));
@@ -442,7 +433,7 @@ int Joints::setJointParameters(lua::LuaState* state) {
     lua_State* L = state->state();
     if (!lua_istable(L, 1))
         throw lang::Exception(lang::Format("setJointParameters needs a table"));
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     lang::String name = text(L, 1, "name");
     Record* record = nullptr;
     for (Record& r : m_jointRecords)
@@ -598,7 +589,7 @@ void Joints::publishJointAnchors() {
     if (!joints.isValid())
         return;
     lua_State* L = m_world.luaState()->state();
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     joints.pushTable();
     const int j = lua_gettop(L);
     for (const Record& record : m_jointRecords) {

@@ -4,6 +4,7 @@
 #include "gamelayer/ContactListener.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/Joints.h"
+#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
@@ -51,16 +52,6 @@ public:
 
 private:
     ContactListener& m_contacts;
-};
-
-class StackGuard {
-public:
-    explicit StackGuard(lua_State* L) : m_L(L), m_top(lua_gettop(L)) {}
-    ~StackGuard() { lua_settop(m_L, m_top); }
-
-private:
-    lua_State* m_L;
-    int m_top;
 };
 
 } // namespace
@@ -136,7 +127,7 @@ void LevelLoader::loadDefinitions() {
 
 void LevelLoader::mergeBlocks(const lua::LuaTable& file, const lua::LuaTable& blocks) {
     lua_State* L = m_state->state();
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     blocks.pushTable();
     const int b = lua_gettop(L);
     file.pushTable();
@@ -185,7 +176,7 @@ void LevelLoader::readLevelFile(const lang::String& name) {
         lang::String path = m_resolve(name + ".lua");
         lua::LuaTable level = runEncrypted(path);
         lua_State* L = m_state->state();
-        StackGuard guard(L);
+        LuaStackGuard guard(L);
         level.pushTable();
         lua_getfield(L, -1, "filename");
         // A level file names itself, so a copy under another name is refused.
@@ -203,7 +194,7 @@ void LevelLoader::readLevelFile(const lang::String& name) {
 
 void LevelLoader::saveLevel(lang::String name) {
     lua_State* L = m_state->state();
-    StackGuard guard(L);
+    LuaStackGuard guard(L);
     lua::LuaTable objects = m_game.getTable("objects");
     lua::LuaTable level(m_state);
     objects.pushTable();

@@ -2,6 +2,7 @@
 #include "gamelayer/PhysicsStep.h"
 
 #include "gamelayer/JointLinks.h"
+#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
 #include "lua/LuaState.h"
@@ -71,17 +72,6 @@ const char* const KEY_TEXTS[K_COUNT] = {
     "setAnimationByName",
     "selectObjectAnimation",
     "getting_up",
-};
-
-// Restores the stack top however the sync leaves (a script error throws).
-class StackGuard {
-public:
-    explicit StackGuard(lua_State* L) : m_L(L), m_top(lua_gettop(L)) {}
-    ~StackGuard() { lua_settop(m_L, m_top); }
-
-private:
-    lua_State* m_L;
-    int m_top;
 };
 
 // Keeps the object list walk open so scripts called from it can remove objects.
@@ -233,7 +223,7 @@ void PhysicsStep::expire(RenderObjectData& object) {
 void PhysicsStep::syncObjects(float dt) {
     lua::LuaState* state = m_objects.luaState();
     lua_State* L = state->state();
-    StackGuard stackGuard(L);
+    LuaStackGuard stackGuard(L);
     const int k = m_keys.pushAll(L);
     const float left = static_cast<float>(m_objects.levelLeft());
     const float right = static_cast<float>(m_objects.levelRight());
