@@ -1,101 +1,55 @@
 #include "framework/ConfigReader.h"
 
 #include "gr/RenderTypes.h"
+#include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
 #include "io/PathName.h"
-#include "lang/Throwable.h"
-
-#include <lua.hpp>
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
 
 #include <cmath>
-#include <vector>
 
 namespace framework {
 
 namespace {
 
-// Closes the temporary interpreter on every path out.
-class TempLua {
-public:
-    TempLua() : L(luaL_newstate())
-    {
-        if (!L)
-            throw lang::LuaException("Failed to initialized Lua interpreter");
-        luaL_openlibs(L);
-    }
-    ~TempLua() { lua_close(L); }
-    TempLua(const TempLua&) = delete;
-    TempLua& operator=(const TempLua&) = delete;
-
-    lua_State* L;
-};
-
-// Values of the environment table sit at stack index 1 while reading.
-constexpr int ENV = 1;
-
-bool getString(lua_State* L, const char* key, lang::String& out)
+void getString(const lua::LuaTable& env, const char* key, lang::String& out)
 {
-    lua_getfield(L, ENV, key);
-    bool ok = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER;
-    if (ok) {
-        size_t len = 0;
-        const char* s = lua_tolstring(L, -1, &len);
-        out = lang::String(s, static_cast<int>(len));
-    }
-    lua_pop(L, 1);
-    return ok;
+    if (env.isString(key))
+        out = env.getString(key);
 }
 
 // A number or a numeric string, truncated toward zero. Values outside the
-// 32-bit range are clamped so that the conversion stays defined.
-bool getInt(lua_State* L, const char* key, int& out)
+// 32-bit range are clamped so that the conversion stays defined; NaN is ignored.
+bool getInt(const lua::LuaTable& env, const char* key, int& out)
 {
-    lua_getfield(L, ENV, key);
-    bool ok = false;
-    int t = lua_type(L, -1);
-    if ((t == LUA_TNUMBER || t == LUA_TSTRING) && lua_isnumber(L, -1)) {
-        double v = std::trunc(lua_tonumber(L, -1));
-        if (!std::isnan(v)) {
-            if (v > 2147483647.0) v = 2147483647.0;
-            if (v < -2147483648.0) v = -2147483648.0;
-            out = static_cast<int>(v);
-            ok = true;
-        }
-    }
-    lua_pop(L, 1);
-    return ok;
+    if (!env.isNumber(key))
+        return false;
+    double v = std::trunc(env.getDouble(key));
+    if (std::isnan(v))
+        return false;
+    out = static_cast<int>(std::fmax(-2147483648.0, std::fmin(v, 2147483647.0)));
+    return true;
 }
 
-bool getBool(lua_State* L, const char* key, bool& out)
+void getBool(const lua::LuaTable& env, const char* key, bool& out)
 {
-    lua_getfield(L, ENV, key);
-    bool ok = lua_type(L, -1) == LUA_TBOOLEAN;
-    if (ok)
-        out = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    return ok;
+    if (env.isBoolean(key))
+        out = env.getBoolean(key);
 }
 
-void getRenderers(lua_State* L, lang::Array<int>& out)
+// The list runs from index 1 while the entries are strings or numbers; only
+// the short names of the renderer table count.
+void getRenderers(const lua::LuaTable& env, lang::Array<int>& out)
 {
-    lua_getfield(L, ENV, "renderer");
-    if (lua_type(L, -1) == LUA_TTABLE) {
-        for (int i = 1;; ++i) {
-            lua_rawgeti(L, -1, i);
-            int t = lua_type(L, -1);
-            if (t != LUA_TSTRING && t != LUA_TNUMBER) {
-                lua_pop(L, 1);
-                break;
-            }
-            if (t == LUA_TSTRING) {
-                int code = gr::rendererForShortName(lua_tostring(L, -1));
-                if (code >= 0)
-                    out.add(code);
-            }
-            lua_pop(L, 1);
-        }
+    if (!env.isTable("renderer"))
+        return;
+    lua::LuaTable list = env.getTable("renderer");
+    for (int i = 1; list.isString(i); ++i) {
+        int type = gr::rendererForShortName(list.getString(i).c_str());
+        if (type >= 0)
+            out.add(type);
     }
-    lua_pop(L, 1);
 }
 
 int orientationFor(int degrees)
@@ -108,35 +62,38 @@ int orientationFor(int degrees)
     }
 }
 
-void copyKeys(lua_State* L, StartupConfig& c)
+void copyKeys(const lua::LuaTable& env, StartupConfig& c)
 {
-    getString(L, "name", c.name);
-    getInt(L, "width", c.width);
-    getInt(L, "height", c.height);
-    getBool(L, "fullscreen", c.fullscreen);
-    getBool(L, "showCursor", c.showCursor);
+    getString(env, "name", c.name);
+    getInt(env, "width", c.width);
+    getInt(env, "height", c.height);
+    getBool(env, "fullscreen", c.fullscreen);
+    getBool(env, "showCursor", c.showCursor);
     int degrees = 0;
-    if (getInt(L, "orientation", degrees))
+    if (getInt(env, "orientation", degrees))
         c.orientation = orientationFor(degrees);
-    getInt(L, "framerate", c.frameRate);
-    getString(L, "publisher", c.publisher);
-    getString(L, "product", c.product);
-    getRenderers(L, c.renderers);
-    getBool(L, "singleton", c.singleton);
-    getString(L, "datapath", c.dataPath);
-    getString(L, "imagePath", c.imagePath);
-    getString(L, "fontPath", c.fontPath);
-    getString(L, "audioPath", c.audioPath);
-    getString(L, "localizationPath", c.localizationPath);
-    getString(L, "levelPath", c.levelPath);
-    getString(L, "scriptPath", c.scriptPath);
-    getString(L, "deviceModel", c.deviceModel);
+    getInt(env, "framerate", c.frameRate);
+    getString(env, "publisher", c.publisher);
+    getString(env, "product", c.product);
+    getRenderers(env, c.renderers);
+    getBool(env, "singleton", c.singleton);
+    getString(env, "datapath", c.dataPath);
+    getString(env, "imagePath", c.imagePath);
+    getString(env, "fontPath", c.fontPath);
+    getString(env, "audioPath", c.audioPath);
+    getString(env, "localizationPath", c.localizationPath);
+    getString(env, "levelPath", c.levelPath);
+    getString(env, "scriptPath", c.scriptPath);
+    getString(env, "deviceModel", c.deviceModel);
 }
 
-lang::String errorText(lua_State* L)
+void read(io::InputStream* in, const lang::String& chunkName, StartupConfig& config)
 {
-    const char* msg = lua_tostring(L, -1);
-    return lang::String(msg ? msg : "(error object is not a string)");
+    lang::Ptr<lua::LuaState> lua = new lua::LuaState();
+    // Declared after the state so that its reference goes first.
+    lua::LuaTable env = lua->newTable();
+    lua->runChunk(in, "@" + chunkName, &env);
+    copyKeys(env, config);
 }
 
 } // namespace
@@ -144,30 +101,15 @@ lang::String errorText(lua_State* L)
 void ConfigReader::readText(const char* text, int length, const lang::String& chunkName,
                             StartupConfig& config)
 {
-    TempLua lua;
-    lua_State* L = lua.L;
-    lua_newtable(L);  // ENV
-    lang::String name = "@" + chunkName;
-    if (luaL_loadbuffer(L, text, static_cast<size_t>(length), name.c_str()) != 0)
-        throw lang::LuaException(lang::Format("{0}", errorText(L)));
-    lua_pushvalue(L, ENV);
-    lua_setfenv(L, -2);
-    if (lua_pcall(L, 0, 0, 0) != 0)
-        throw lang::LuaException(lang::Format("{0}", errorText(L)));
-    copyKeys(L, config);
+    lang::Ptr<io::ByteArrayInputStream> in = new io::ByteArrayInputStream(text, length);
+    read(in.get(), chunkName, config);
 }
 
 void ConfigReader::readFile(const lang::String& path, StartupConfig& config)
 {
     lang::String name = io::PathName(path).toString();
     lang::Ptr<io::FileInputStream> in = new io::FileInputStream(name);
-    std::vector<char> bytes;
-    char buf[4096];
-    int n;
-    while ((n = in->read(buf, sizeof buf)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    in = nullptr;
-    readText(bytes.data(), static_cast<int>(bytes.size()), name, config);
+    read(in.get(), name, config);
 }
 
 } // namespace framework
