@@ -85,6 +85,74 @@ void setBoolean(lua_State* L, int table, const char* key, bool value) {
     lua_setfield(L, table, key);
 }
 
+// The joint's table in objects.joints while setJointParameters changes it;
+// table 0 when the scripts no longer have one.
+struct Mirror {
+    lua_State* L;
+    int table;
+    void number(const char* key, float value) const {
+        if (table)
+            setNumber(L, table, key, value);
+    }
+    void boolean(const char* key, bool value) const {
+        if (table)
+            setBoolean(L, table, key, value);
+    }
+};
+
+// A key present in the parameter table (argument 1) is applied and mirrored;
+// true when it was there.
+template <class Apply>
+bool numberParameter(lua_State* L, const char* key, const Mirror& mirror, Apply apply) {
+    if (!has(L, 1, key))
+        return false;
+    float value = number(L, 1, key, 0.0f);
+    apply(value);
+    mirror.number(key, value);
+    return true;
+}
+
+template <class Apply>
+bool booleanParameter(lua_State* L, const char* key, const Mirror& mirror, Apply apply) {
+    if (!has(L, 1, key))
+        return false;
+    bool value = boolean(L, 1, key, false);
+    apply(value);
+    mirror.boolean(key, value);
+    return true;
+}
+
+// Revolute and prismatic joints share their motor and limit keys; maxTorque is
+// the motor's torque for the one and its force for the other.
+template <class JointType>
+void setMotorAndLimits(lua_State* L, JointType* j, void (JointType::*setMaxMotor)(float), const Mirror& mirror) {
+    booleanParameter(L, "motor", mirror, [j](bool on) { j->EnableMotor(on); });
+    numberParameter(L, "motorSpeed", mirror, [j](float v) { j->SetMotorSpeed(v); });
+    numberParameter(L, "maxTorque", mirror, [j, setMaxMotor](float v) { (j->*setMaxMotor)(v); });
+    booleanParameter(L, "limit", mirror, [j](bool on) { j->EnableLimit(on); });
+    numberParameter(L, "lowerLimit", mirror, [j](float v) { j->SetLimits(v, j->GetUpperLimit()); });
+    numberParameter(L, "upperLimit", mirror, [j](float v) { j->SetLimits(j->GetLowerLimit(), v); });
+}
+
+// Index of the record called name, or -1.
+int indexByName(const lang::Array<Joints::Record>& records, const lang::String& name) {
+    for (int i = 0; i < records.size(); ++i)
+        if (records[i].name == name)
+            return i;
+    return -1;
+}
+
+// What createJoint publishes of a revolute or prismatic joint's motor and limits.
+void publishMotorAndLimits(lua_State* L, int table, bool motor, float motorSpeed, float maxMotor, bool limit,
+                           float lower, float upper) {
+    setBoolean(L, table, "motor", motor);
+    setNumber(L, table, "motorSpeed", motorSpeed);
+    setNumber(L, table, "maxTorque", maxMotor);
+    setBoolean(L, table, "limit", limit);
+    setNumber(L, table, "lowerLimit", lower);
+    setNumber(L, table, "upperLimit", upper);
+}
+
 } // namespace
 
 Joints::Joints(WorldObjects& world, const lua::LuaTable& objects) : m_world(world), m_objects(objects) {}
@@ -106,10 +174,8 @@ lua::LuaTable Joints::jointsTable() const {
 }
 
 const Joints::Record* Joints::findJoint(const lang::String& name) const {
-    for (const Record& record : m_jointRecords)
-        if (record.name == name)
-            return &record;
-    return nullptr;
+    int i = indexByName(m_jointRecords, name);
+    return i >= 0 ? &m_jointRecords[i] : nullptr;
 }
 
 // ---- creation ----
@@ -176,11 +242,11 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
 
     lua_newtable(L);
     const int jt = lua_gettop(L);
-    lua_pushlstring(L, record.name.c_str(), static_cast<size_t>(record.name.length()));
+    state->pushString(record.name);
     lua_setfield(L, jt, "name");
-    lua_pushlstring(L, record.end1.c_str(), static_cast<size_t>(record.end1.length()));
+    state->pushString(record.end1);
     lua_setfield(L, jt, "end1");
-    lua_pushlstring(L, record.end2.c_str(), static_cast<size_t>(record.end2.length()));
+    state->pushString(record.end2);
     lua_setfield(L, jt, "end2");
     setNumber(L, jt, "type", static_cast<float>(type));
     setNumber(L, jt, "coordType", static_cast<float>(record.coordType));
@@ -227,10 +293,6 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
             b2Vec2 anchorB = joint->GetAnchorB();
             x1 = anchorA.x, y1 = anchorA.y, x2 = anchorB.x, y2 = anchorB.y;
         }
-        setNumber(L, jt, "x1", x1);
-        setNumber(L, jt, "y1", y1);
-        setNumber(L, jt, "x2", x2);
-        setNumber(L, jt, "y2", y2);
         setNumber(L, jt, "frequency", record.frequency);
         setNumber(L, jt, "dampingRatio", record.dampingRatio);
         setNumber(L, jt, "collideConnected", collideConnected ? 1.0f : 0.0f);
@@ -243,10 +305,6 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
         def.Initialize(bodyA, bodyB, 0.5f * (p1 + p2));
         def.collideConnected = collideConnected;
         record.joint = world->CreateJoint(&def);
-        setNumber(L, jt, "x1", x1);
-        setNumber(L, jt, "x2", x2);
-        setNumber(L, jt, "y1", y1);
-        setNumber(L, jt, "y2", y2);
         setBoolean(L, jt, "collideConnected", collideConnected);
         break;
     }
@@ -262,17 +320,9 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
         def.collideConnected = collideConnected;
         bool backAndForth = boolean(L, t, "backAndForth", false);
         record.joint = world->CreateJoint(&def);
-        setBoolean(L, jt, "motor", def.enableMotor);
-        setNumber(L, jt, "motorSpeed", def.motorSpeed);
-        setNumber(L, jt, "maxTorque", def.maxMotorTorque);
-        setBoolean(L, jt, "limit", def.enableLimit);
-        setNumber(L, jt, "lowerLimit", def.lowerAngle);
-        setNumber(L, jt, "upperLimit", def.upperAngle);
+        publishMotorAndLimits(L, jt, def.enableMotor, def.motorSpeed, def.maxMotorTorque, def.enableLimit,
+                              def.lowerAngle, def.upperAngle);
         setBoolean(L, jt, "backAndForth", backAndForth);
-        setNumber(L, jt, "x1", x1);
-        setNumber(L, jt, "x2", x2);
-        setNumber(L, jt, "y1", y1);
-        setNumber(L, jt, "y2", y2);
         setBoolean(L, jt, "collideConnected", collideConnected);
         break;
     }
@@ -290,16 +340,8 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
         def.collideConnected = collideConnected;
         bool backAndForth = boolean(L, t, "backAndForth", true);
         record.joint = world->CreateJoint(&def);
-        setBoolean(L, jt, "limit", def.enableLimit);
-        setNumber(L, jt, "lowerLimit", def.lowerTranslation);
-        setNumber(L, jt, "upperLimit", def.upperTranslation);
-        setBoolean(L, jt, "motor", def.enableMotor);
-        setNumber(L, jt, "motorSpeed", def.motorSpeed);
-        setNumber(L, jt, "maxTorque", def.maxMotorForce);
-        setNumber(L, jt, "x1", x1);
-        setNumber(L, jt, "x2", x2);
-        setNumber(L, jt, "y1", y1);
-        setNumber(L, jt, "y2", y2);
+        publishMotorAndLimits(L, jt, def.enableMotor, def.motorSpeed, def.maxMotorForce, def.enableLimit,
+                              def.lowerTranslation, def.upperTranslation);
         setNumber(L, jt, "worldAxisX", axisX);
         setNumber(L, jt, "worldAxisY", axisY);
         setBoolean(L, jt, "collideConnected", collideConnected);
@@ -307,13 +349,14 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
         break;
     }
     case TIMED_LINK:
-        setNumber(L, jt, "x1", x1);
-        setNumber(L, jt, "x2", x2);
-        setNumber(L, jt, "y1", y1);
-        setNumber(L, jt, "y2", y2);
         setNumber(L, jt, "destroyTimer", number(L, t, "destroyTimer", DEFAULT_DESTROY_TIMER));
         break;
     }
+    // Distance joints publish their anchors; the others the points as given.
+    setNumber(L, jt, "x1", x1);
+    setNumber(L, jt, "y1", y1);
+    setNumber(L, jt, "x2", x2);
+    setNumber(L, jt, "y2", y2);
 
     if (type == TIMED_LINK) {
         m_timedLinks.add(record);
@@ -328,7 +371,7 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
     }
 
     joints.pushTable();
-    lua_pushlstring(L, record.name.c_str(), static_cast<size_t>(record.name.length()));
+    state->pushString(record.name);
     lua_pushvalue(L, jt);
     lua_settable(L, -3);
 }
@@ -336,26 +379,19 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
 // ---- removal ----
 
 void Joints::destroyJoint(lang::String name) {
-    for (int i = 0; i < m_jointRecords.size(); ++i) {
-        if (m_jointRecords[i].name != name)
-            continue;
+    int i = indexByName(m_jointRecords, name);
+    if (i >= 0) {
         checkUnlocked("destroyed");
-        lua::LuaTable joints = jointsTable();
-        if (joints.isValid())
-            joints.setNil(name);
         m_world.world()->DestroyJoint(m_jointRecords[i].joint);
         m_jointRecords.remove(i);
-        return;
-    }
-    for (int i = 0; i < m_timedLinks.size(); ++i) {
-        if (m_timedLinks[i].name != name)
-            continue;
-        lua::LuaTable joints = jointsTable();
-        if (joints.isValid())
-            joints.setNil(name);
+    } else if ((i = indexByName(m_timedLinks, name)) >= 0) {
         m_timedLinks.remove(i);
+    } else {
         return;
     }
+    lua::LuaTable joints = jointsTable();
+    if (joints.isValid())
+        joints.setNil(name);
 }
 
 void Joints::removeJointsFromObject(lang::String name) {
@@ -435,116 +471,32 @@ int Joints::setJointParameters(lua::LuaState* state) {
         throw lang::Exception(lang::Format("setJointParameters needs a table"));
     LuaStackGuard guard(L);
     lang::String name = text(L, 1, "name");
-    Record* record = nullptr;
-    for (Record& r : m_jointRecords)
-        if (r.name == name) {
-            record = &r;
-            break;
-        }
-    if (!record)
+    int index = indexByName(m_jointRecords, name);
+    if (index < 0)
         return 0;
+    Record* record = &m_jointRecords[index];
 
     // The mirror in objects.joints, when the scripts still have it.
+    Mirror mirror{L, 0};
     lua::LuaTable joints = jointsTable();
-    int mirror = 0;
     if (joints.isValid() && joints.isTable(name)) {
         joints.getTable(name).pushTable();
-        mirror = lua_gettop(L);
+        mirror.table = lua_gettop(L);
     }
-    auto mirrorNumber = [&](const char* key, float value) {
-        if (mirror)
-            setNumber(L, mirror, key, value);
-    };
-    auto mirrorBoolean = [&](const char* key, bool value) {
-        if (mirror)
-            setBoolean(L, mirror, key, value);
-    };
 
     b2Joint* joint = record->joint;
     switch (joint->GetType()) {
-    case e_revoluteJoint: {
-        auto* j = static_cast<b2RevoluteJoint*>(joint);
-        if (has(L, 1, "motor")) {
-            bool on = boolean(L, 1, "motor", false);
-            j->EnableMotor(on);
-            mirrorBoolean("motor", on);
-        }
-        if (has(L, 1, "motorSpeed")) {
-            float v = number(L, 1, "motorSpeed", 0.0f);
-            j->SetMotorSpeed(v);
-            mirrorNumber("motorSpeed", v);
-        }
-        if (has(L, 1, "maxTorque")) {
-            float v = number(L, 1, "maxTorque", 0.0f);
-            j->SetMaxMotorTorque(v);
-            mirrorNumber("maxTorque", v);
-        }
-        if (has(L, 1, "limit")) {
-            bool on = boolean(L, 1, "limit", false);
-            j->EnableLimit(on);
-            mirrorBoolean("limit", on);
-        }
-        if (has(L, 1, "lowerLimit")) {
-            float v = number(L, 1, "lowerLimit", 0.0f);
-            j->SetLimits(v, j->GetUpperLimit());
-            mirrorNumber("lowerLimit", v);
-        }
-        if (has(L, 1, "upperLimit")) {
-            float v = number(L, 1, "upperLimit", 0.0f);
-            j->SetLimits(j->GetLowerLimit(), v);
-            mirrorNumber("upperLimit", v);
-        }
+    case e_revoluteJoint:
+        setMotorAndLimits(L, static_cast<b2RevoluteJoint*>(joint), &b2RevoluteJoint::SetMaxMotorTorque, mirror);
         break;
-    }
-    case e_prismaticJoint: {
-        auto* j = static_cast<b2PrismaticJoint*>(joint);
-        if (has(L, 1, "motor")) {
-            bool on = boolean(L, 1, "motor", false);
-            j->EnableMotor(on);
-            mirrorBoolean("motor", on);
-        }
-        if (has(L, 1, "motorSpeed")) {
-            float v = number(L, 1, "motorSpeed", 0.0f);
-            j->SetMotorSpeed(v);
-            mirrorNumber("motorSpeed", v);
-        }
-        if (has(L, 1, "maxTorque")) {
-            float v = number(L, 1, "maxTorque", 0.0f);
-            j->SetMaxMotorForce(v);
-            mirrorNumber("maxTorque", v);
-        }
-        if (has(L, 1, "limit")) {
-            bool on = boolean(L, 1, "limit", false);
-            j->EnableLimit(on);
-            mirrorBoolean("limit", on);
-        }
-        if (has(L, 1, "lowerLimit")) {
-            float v = number(L, 1, "lowerLimit", 0.0f);
-            j->SetLimits(v, j->GetUpperLimit());
-            mirrorNumber("lowerLimit", v);
-        }
-        if (has(L, 1, "upperLimit")) {
-            float v = number(L, 1, "upperLimit", 0.0f);
-            j->SetLimits(j->GetLowerLimit(), v);
-            mirrorNumber("upperLimit", v);
-        }
+    case e_prismaticJoint:
+        setMotorAndLimits(L, static_cast<b2PrismaticJoint*>(joint), &b2PrismaticJoint::SetMaxMotorForce, mirror);
         break;
-    }
     case e_distanceJoint: {
-        auto* j = static_cast<b2DistanceJoint*>(joint);
-        bool changed = false;
-        if (has(L, 1, "frequency")) {
-            record->frequency = number(L, 1, "frequency", 0.0f);
-            mirrorNumber("frequency", record->frequency);
-            changed = true;
-        }
-        if (has(L, 1, "dampingRatio")) {
-            record->dampingRatio = number(L, 1, "dampingRatio", 0.0f);
-            mirrorNumber("dampingRatio", record->dampingRatio);
-            changed = true;
-        }
-        if (changed)
-            applySpring(j, record->frequency, record->dampingRatio);
+        bool frequency = numberParameter(L, "frequency", mirror, [record](float v) { record->frequency = v; });
+        bool damping = numberParameter(L, "dampingRatio", mirror, [record](float v) { record->dampingRatio = v; });
+        if (frequency || damping)
+            applySpring(static_cast<b2DistanceJoint*>(joint), record->frequency, record->dampingRatio);
         break;
     }
     default:
