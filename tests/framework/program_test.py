@@ -4,19 +4,15 @@ would see. Usage: program_test.py CASE PROGRAM. Run under xvfb-run."""
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tvhtest import fail, program_env, read_png, run_program  # noqa: E402
 
 BACKGROUND = (0x28, 0x48, 0x70, 0xFF)  # what probe_game/gamelogic.lua clears to, as R, G, B, A
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def write_config(folder, text, name="config.lua", game=True):
@@ -66,9 +62,10 @@ def wait_geometry(win, check, timeout=5):
     return g
 
 
-def start(program, config, log, *options):
-    return subprocess.Popen([program] + list(options) + [config], stdout=subprocess.DEVNULL,
-                            stderr=log)
+def start(program, config, tmp, log, **env):
+    """Starts the program in the background; stop() ends it."""
+    return subprocess.Popen([program, config], stdout=subprocess.DEVNULL, stderr=log,
+                            env=program_env(tmp, **env))
 
 
 def stop(proc):
@@ -82,53 +79,10 @@ def stop(proc):
         fail("program ended with %d after SIGTERM" % rc)
 
 
-def read_png(path):
-    """Decodes an 8-bit RGBA PNG into (width, height, rows of bytes)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        fail("not a PNG file")
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if (depth, colour) != (8, 6):
-                fail("expected 8-bit RGBA, got depth %d colour type %d" % (depth, colour))
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 4
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows
-
-
 def case_window(program, tmp):
     config = write_config(tmp, 'name = "Probe"\nwidth = 640\nheight = "360"\n')
     with open(os.path.join(tmp, "log"), "w") as log:
-        proc = start(program, config, log)
+        proc = start(program, config, tmp, log)
         try:
             win = wait_window(r"^Probe \(640x360\)$")[0]
             g = geometry(win)
@@ -144,8 +98,8 @@ def case_screenshot(program, tmp):
     # not from the folder of the configuration it changes to.
     os.mkdir(os.path.join(tmp, "run"))
     shot = os.path.join(tmp, "run", "shot.png")
-    r = subprocess.run([program, "--frames", "3", "--fixed-dt", "0.016", "--screenshot", "shot.png", config],
-                       capture_output=True, text=True, timeout=30, cwd=os.path.join(tmp, "run"))
+    r = run_program(program, config, tmp, frames=3, fixed_dt=0.016, screenshot="shot.png",
+                    cwd=os.path.join(tmp, "run"))
     if r.returncode != 0:
         fail("exit code %d: %s" % (r.returncode, r.stderr))
     width, height, rows = read_png(shot)
@@ -161,12 +115,11 @@ def case_screenshot(program, tmp):
 def case_singleton(program, tmp):
     config = write_config(tmp, 'name = "Single"\nwidth = 320\nheight = 200\nsingleton = true\n')
     log_path = os.path.join(tmp, "first.log")
-    env = dict(os.environ, TARVENHOLT_DEBUG="1")
     with open(log_path, "w") as log:
-        first = subprocess.Popen([program, config], stdout=subprocess.DEVNULL, stderr=log, env=env)
+        first = start(program, config, tmp, log, TARVENHOLT_DEBUG="1")
         try:
             wait_window(r"^Single \(320x200\)$")
-            second = subprocess.run([program, config], capture_output=True, text=True, timeout=10)
+            second = run_program(program, config, tmp, timeout=10)
             if second.returncode != 0:
                 fail("second instance ended with %d: %s" % (second.returncode, second.stderr))
             end = time.time() + 5
@@ -195,7 +148,7 @@ def case_fullscreen(program, tmp):
         fail("the window manager evilwm did not start")
     config = write_config(tmp, 'name = "Full"\nwidth = 400\nheight = 300\n')
     with open(os.path.join(tmp, "log"), "w") as log:
-        proc = start(program, config, log)
+        proc = start(program, config, tmp, log)
         try:
             win = wait_window(r"^Full \(400x300\)$")[0]
             before = geometry(win)
@@ -225,8 +178,7 @@ def case_broken_config(program, tmp):
     for text, expected in cases:
         config = write_config(tmp, text, game=False) if text else os.path.join(tmp, "missing.lua")
         try:
-            r = subprocess.run(["timeout", "20", program, config], capture_output=True, text=True,
-                               timeout=30)
+            r = run_program(program, config, tmp, timeout=20)
         except subprocess.TimeoutExpired:
             fail("program hung on a broken config")
         if r.returncode != 1:
@@ -242,7 +194,5 @@ if __name__ == "__main__":
         print("usage: program_test.py {%s} PROGRAM" % ",".join(CASES))
         sys.exit(2)
     with tempfile.TemporaryDirectory() as tmp:
-        # Settings the game saves go to the test's folder, never the user's.
-        os.environ["XDG_DATA_HOME"] = os.path.join(tmp, "xdg")
         CASES[sys.argv[1]](os.path.abspath(sys.argv[2]), tmp)
     print("PASS")

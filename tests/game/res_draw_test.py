@@ -5,33 +5,12 @@ built by tvhtool from sources made here. Usage: res_draw_test.py PROGRAM
 TVHTOOL SHADERS. Run under xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gamelayer"))
-from game_test import read_png  # noqa: E402  (the screenshot decoder of the game tests)
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
-
-
-def check(condition, text):
-    if not condition:
-        fail(text)
-
-
-def write_png(path, w, h, rgba):
-    raw = b"".join(b"\0" + bytes(rgba) * w for _ in range(h))
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tvhtest import check, check_pixels, pixel, read_png, run_program, write_png  # noqa: E402
 
 
 def tool(tvhtool, *args):
@@ -104,9 +83,7 @@ def main():
                 'publisher = "TvhTest"\nproduct = "Res"\ndatapath = "data/"\nscriptPath = "data/scripts"\n'
                 'deviceModel = "desktop"\n')
     shot = os.path.join(tmp, "shot.png")
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(tmp, "xdg"))
-    p = subprocess.run([program, "--frames", "2", "--fixed-dt", "0.025", "--screenshot", shot, config],
-                       capture_output=True, text=True, timeout=30, env=env, cwd=tmp)
+    p = run_program(program, config, tmp, frames=2, fixed_dt=0.025, screenshot=shot)
     check(p.returncode == 0, "exit code %d: %s" % (p.returncode, p.stderr))
     err = p.stderr
     check("bounds 16 16 pivot 2 3" in err, "bounds and pivot not reported: %s" % err)
@@ -120,13 +97,7 @@ def main():
     w, h, rows = read_png(shot)
     check((w, h) == (128, 96), "screenshot size %dx%d" % (w, h))
 
-    def px(x, y):
-        return tuple(rows[y][x * 4:x * 4 + 3])
-
-    def near(a, b):
-        return all(abs(p - q) <= 8 for p, q in zip(a, b))
-
-    cases = [
+    check_pixels(rows, [
         ((18, 18), (255, 0, 0), "red sprite drawn with its top-left at (10, 10)"),
         ((11, 11), (255, 0, 0), "red sprite's top-left corner"),
         ((8, 8), (0, 0, 0), "nothing above-left of the red sprite"),
@@ -136,18 +107,16 @@ def main():
         ((67, 20), (0, 0, 0), "nothing right of the blue sprite"),
         ((110, 63), (255, 0, 0), "scaled red sprite 32 wide, 8 tall at (80, 60)"),
         ((110, 70), (0, 0, 0), "scaled sprite is only 8 tall"),
-    ]
-    for (x, y), want, what in cases:
-        check(near(px(x, y), want), "%s: pixel (%d, %d) is %r, expected %r" % (what, x, y, px(x, y), want))
+    ], tolerance=8)
 
     # The string: white ink between the baseline (90 - descent) and the
     # ascent above it, from x = 10 to 10 + width; none outside that box.
     base = 90 - descent
     inside = [(x, y) for y in range(base - ascent, base) for x in range(10, 10 + width)]
-    lit = [(x, y) for x, y in inside if min(px(x, y)) > 200]
+    lit = [(x, y) for x, y in inside if min(pixel(rows, x, y)) > 200]
     check(len(lit) >= 3 * 8, "too little text ink (%d pixels) in the box %r" % (len(lit), (10, base - ascent, width)))
     stray = [(x, y) for y in range(70, 96) for x in range(0, 60)
-             if (x, y) not in set(inside) and max(px(x, y)) > 60]
+             if (x, y) not in set(inside) and max(pixel(rows, x, y)) > 60]
     check(not stray, "ink outside the text box: %r" % stray[:5])
     shutil.rmtree(tmp, ignore_errors=True)
     print("PASS")

@@ -4,25 +4,15 @@ what the scripts observed (printed through the debug output) and what the
 program did. Usage: game_test.py CASE PROGRAM FIXTURES DEMO_DIR. Run under
 xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
 import os
-import re
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tvhtest import check, fail, openssl_encrypt, pixel, program_env, read_png, run_program  # noqa: E402
 
 PUBLISHER, PRODUCT = "TvhTest", "Game"
 LOAD_FAILED = "Persistent file loading failed.\n"
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
-
-
-def check(condition, text):
-    if not condition:
-        fail(text)
 
 
 class Run:
@@ -38,8 +28,8 @@ class Run:
 class Game:
     def __init__(self, program, fixtures, tmp):
         self.program, self.fixtures, self.tmp = program, fixtures, tmp
-        self.data_home = os.path.join(tmp, "xdg")
-        self.app_data = os.path.join(self.data_home, PUBLISHER, PRODUCT)
+        # Where program_env puts the per-user data folder.
+        self.app_data = os.path.join(tmp, "xdg", PUBLISHER, PRODUCT)
 
     def config(self, case, extra=""):
         path = os.path.join(self.tmp, "config.lua")
@@ -51,53 +41,16 @@ class Game:
         return path
 
     def run(self, config, frames=3, events=None, options=()):
-        env = dict(os.environ, XDG_DATA_HOME=self.data_home)
+        env = program_env(self.tmp)
         env.pop("TARVENHOLT_EVENTS", None)
         if events is not None:
             path = os.path.join(self.tmp, "events.txt")
             with open(path, "w") as f:
                 f.write(events)
             env["TARVENHOLT_EVENTS"] = path
-        cmd = [self.program, "--frames", str(frames), "--fixed-dt", "0.025"] + list(options) + [config]
-        p = subprocess.run(cmd, capture_output=True, text=True, timeout=20, env=env, cwd=self.tmp)
+        p = run_program(self.program, config, self.tmp, frames=frames, fixed_dt=0.025, options=options, env=env,
+                        timeout=20)
         return Run(p.returncode, p.stdout, p.stderr)
-
-
-def read_png(path):
-    """Decodes an 8-bit RGBA PNG into rows of bytes."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", "screenshot is not a PNG")
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            check((depth, colour) == (8, 6), "screenshot is not 8-bit RGBA")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b, c = prev[i], (prev[i - 4] if i >= 4 else 0)
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else (b if pb <= pc else c))) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows
 
 
 def drop_activation(lines):
@@ -148,7 +101,7 @@ def case_colour(game):
     check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
     w, h, rows = read_png(shot)
     for x, y in ((0, 0), (w // 2, h // 2), (w - 1, h - 1)):
-        px = tuple(rows[y][x * 4:x * 4 + 3])
+        px = pixel(rows, x, y)
         check(px == (255, 0, 128), "pixel %d,%d is %r, expected (255, 0, 128)" % (x, y, px))
 
 
@@ -191,13 +144,6 @@ def case_highscores(game):
     check(len(data) % 16 == 0 and b"1234567" not in data, "highscores.lua is not encrypted")
     r = game.run(config, frames=1)
     check("highscores came back exactly, score=1234567" in r.err, "round trip: %s" % r.err)
-
-
-def openssl_encrypt(data, key_hex):
-    p = subprocess.run(["openssl", "enc", "-aes-256-cbc", "-K", key_hex, "-iv", "0" * 32],
-                       input=data, capture_output=True)
-    check(p.returncode == 0, "openssl failed: %r" % p.stderr)
-    return p.stdout
 
 
 def case_corrupt_settings(game):

@@ -6,25 +6,19 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tvhtest import fail, openssl_encrypt  # noqa: E402
+
 # A key given as hex on both sides, so openssl needs no knowledge of ours.
 HEX = "00112233445566778899aabbccddeeff" "0123456789abcdef0123456789abcdef"
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def tool(*args):
     return subprocess.run([TVHTOOL] + list(args), capture_output=True, text=True, timeout=30)
 
 
-def openssl(data, *extra):
-    p = subprocess.run(["openssl", "enc", "-aes-256-cbc", "-K", HEX, "-iv", "0" * 32] + list(extra),
-                       input=data, capture_output=True, timeout=30)
-    if p.returncode != 0:
-        fail("openssl: %r" % p.stderr)
-    return p.stdout
+def openssl(data):
+    return openssl_encrypt(data, HEX)
 
 
 def read(path):
