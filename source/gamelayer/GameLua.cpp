@@ -27,10 +27,22 @@
 namespace {
 
 // Script loading reports a failure in the Abort/Retry/Ignore box and goes on;
-// errors that are not ours get the same treatment.
-void reportFailure(const std::exception& e)
+// errors that are not ours get the same treatment. With a path, the file that
+// failed to load is named on the debug output first.
+template <class Body>
+void reportFailures(const lang::String* path, Body body)
 {
-    lang::Exception(lang::Format("{0}", e.what())).report();
+    try {
+        body();
+    } catch (const lang::Throwable& e) {
+        if (path)
+            lang::debugPrint("Unable to load lua file %s\n", path->c_str());
+        e.report();
+    } catch (const std::exception& e) {
+        if (path)
+            lang::debugPrint("Unable to load lua file %s\n", path->c_str());
+        lang::Exception(lang::Format("{0}", e.what())).report();
+    }
 }
 
 float clampColour(float v)
@@ -94,13 +106,7 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
 
 GameLua::~GameLua()
 {
-    try {
-        saveLuaFile(SETTINGS_FILE, "settings", true);
-    } catch (const lang::Throwable& e) {
-        e.report();
-    } catch (const std::exception& e) {
-        reportFailure(e);
-    }
+    reportFailures(nullptr, [this] { saveLuaFile(SETTINGS_FILE, "settings", true); });
     if (m_news)
         m_news->setObserver(nullptr);
 }
@@ -119,7 +125,7 @@ void GameLua::runScript(const lang::String& path, const lang::String& chunkName,
 
 void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& tableName)
 {
-    try {
+    reportFailures(&path, [&] {
         if (tableName.empty()) {
             runScript(path, path, this);
         } else {
@@ -127,26 +133,16 @@ void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& 
             runScript(path, path, &table);
             setTable(tableName, table);
         }
-    } catch (const lang::Throwable& e) {
-        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
-        e.report();
-    } catch (const std::exception& e) {
-        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
-        reportFailure(e);
-    }
+    });
 }
 
 void GameLua::loadGameLogic(const lang::String& path)
 {
-    try {
+    reportFailures(nullptr, [&] {
         runScript(path, path, this);
         call("updateValues");
         m_gameLogicLoaded = true;
-    } catch (const lang::Throwable& e) {
-        e.report();
-    } catch (const std::exception& e) {
-        reportFailure(e);
-    }
+    });
 }
 
 void GameLua::update(float dt)
@@ -409,19 +405,13 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
     lang::String path = state->toString(1);
     lua::LuaTable target = state->toTable(2);
     lang::String key = state->toString(3);
-    try {
+    reportFailures(&path, [&] {
         lua::LuaTable object(m_state);
         object.setTable("_G", m_state->globals());
         object.setTable("this", object);
         object.setTable("gamelua", *this);
         runScript(path, path, &object);
         target.setTable(key, object);
-    } catch (const lang::Throwable& e) {
-        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
-        e.report();
-    } catch (const std::exception& e) {
-        lang::debugPrint("Unable to load lua file %s\n", path.c_str());
-        reportFailure(e);
-    }
+    });
     return 0;
 }
