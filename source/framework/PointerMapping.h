@@ -1,6 +1,8 @@
 // Pointer positions of a rotated logical screen.
 #pragma once
 
+#include "gr/RenderTypes.h"
+
 namespace framework {
 
 // Maps a window position into the logical screen of a context with the given
@@ -18,9 +20,10 @@ inline void mapPointerToOrientation(float& x, float& y, int orientation, int wid
 
 // Renderers of the OpenGL family draw through the orientation, so pointer
 // positions must follow it.
-inline bool rendererUsesOrientation(int code)
+inline bool rendererUsesOrientation(int type)
 {
-    return code == 1 || code == 5 || code == 6 || code == 7;
+    return type == gr::RENDERER_EGL || type == gr::RENDERER_GLES2 || type == gr::RENDERER_GL1 ||
+           type == gr::RENDERER_GL2;
 }
 
 } // namespace framework

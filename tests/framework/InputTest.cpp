@@ -229,9 +229,9 @@ TEST(PointerMapping, FollowsOrientation)
         EXPECT_EQ(x, c.x) << c.o;
         EXPECT_EQ(y, c.y) << c.o;
     }
-    EXPECT_TRUE(rendererUsesOrientation(6));
-    EXPECT_TRUE(rendererUsesOrientation(7));
-    EXPECT_FALSE(rendererUsesOrientation(0));
+    EXPECT_TRUE(rendererUsesOrientation(gr::RENDERER_GL1));
+    EXPECT_TRUE(rendererUsesOrientation(gr::RENDERER_GL2));
+    EXPECT_FALSE(rendererUsesOrientation(gr::RENDERER_DX));
 }
 
 TEST(App, TouchList)

@@ -74,12 +74,6 @@ void OSSdl::destroyWindow()
     }
 }
 
-void OSSdl::setContext(gr::Context* context, int rendererCode)
-{
-    m_context = context;
-    m_rendererCode = rendererCode;
-}
-
 lang::String OSSdl::title() const
 {
     return m_window ? lang::String(SDL_GetWindowTitle(m_window)) : lang::String();
@@ -246,7 +240,7 @@ void OSSdl::handleEvent(const SDL_Event& e)
             x -= w / 2;
             y -= h / 2;
         }
-        if (m_context && rendererUsesOrientation(m_rendererCode))
+        if (m_context && rendererUsesOrientation(m_context->rendererType()))
             mapPointerToOrientation(x, y, m_context->orientation(), m_context->width(),
                                     m_context->height());
         m_app->pointerMoved(x, y);

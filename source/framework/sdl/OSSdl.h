@@ -43,7 +43,7 @@ public:
     void destroyWindow();
 
     void setApp(App* app) { m_app = app; }
-    void setContext(gr::Context* context, int rendererCode);
+    void setContext(gr::Context* context) { m_context = context; }
     void setLoop(MainLoop* loop) { m_loop = loop; }
     // The configured name that titles show.
     void setName(const lang::String& name) { m_name = name; }
@@ -111,7 +111,6 @@ private:
     SDL_Window* m_window = nullptr;
     App* m_app = nullptr;
     gr::Context* m_context = nullptr;
-    int m_rendererCode = -1;
     MainLoop* m_loop = nullptr;
     bool m_active = false;
     bool m_fullscreen = false;

@@ -78,7 +78,7 @@ struct Run {
         instance.reset();
         if (os) {
             os->setApp(nullptr);
-            os->setContext(nullptr, -1);
+            os->setContext(nullptr);
             os->setLoop(nullptr);
         }
         app.reset();
@@ -169,7 +169,7 @@ int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
 
     run.context = createRenderer(os, config);
     gr::Context& context = *run.context;
-    os.setContext(run.context.get(), context.rendererType());
+    os.setContext(run.context.get());
     os.updateTitle();
     int mw = 0, mh = 0;
     os.monitorSize(&mw, &mh);
