@@ -3,13 +3,13 @@
 // that record what they are told, and physics switched on.
 #pragma once
 
+#include "DebugCapture.h"
 #include "FakeHost.h"
 
 #include "gamelayer/GameLua.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
-#include "lang/Debug.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>
@@ -76,16 +76,6 @@ protected:
     }
 };
 
-// Everything debugPrint writes while it is alive.
-class DebugCapture {
-public:
-    std::string text;
-    DebugCapture() { m_previous = lang::setDebugSink(&DebugCapture::sink, this); }
-    ~DebugCapture() { lang::setDebugSink(m_previous, nullptr); }
-
-private:
-    lang::DebugSink m_previous;
-    static void sink(const char* t, void* user) { static_cast<DebugCapture*>(user)->text += t; }
-};
+using gamelayer_test::DebugCapture;
 
 } // namespace leveltest

@@ -1,11 +1,12 @@
 // Saved tables: exact round trips, encryption, and what a damaged or missing
 // file does.
+#include "DebugCapture.h"
+
 #include "gamelayer/PersistentTables.h"
 
 #include "io/AppDataFolder.h"
 #include "io/ByteArrayInputStream.h"
 #include "lang/BlockCipher.h"
-#include "lang/Debug.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
 #include "tvh/DataKeys.h"
@@ -20,11 +21,6 @@
 
 namespace {
 
-void collect(const char* text, void* user)
-{
-    static_cast<std::string*>(user)->append(text);
-}
-
 class PersistentTablesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,11 +28,9 @@ protected:
         char pattern[] = "/tmp/tvh_persist_XXXXXX";
         folder = mkdtemp(pattern);
         io::AppDataFolder::set(folder.c_str());
-        previousSink = lang::setDebugSink(collect, &debug);
     }
     void TearDown() override
     {
-        lang::setDebugSink(previousSink, nullptr);
         io::AppDataFolder::set(lang::String());
         std::filesystem::remove_all(folder);
     }
@@ -69,8 +63,8 @@ protected:
     }
 
     std::string folder;
-    std::string debug;
-    lang::DebugSink previousSink = nullptr;
+    gamelayer_test::DebugCapture capture;
+    std::string& debug = capture.text;
     lua::LuaState state;
 };
 

@@ -2,12 +2,13 @@
 // its table as they run in the game's, and frames are driven from the test.
 #pragma once
 
+#include "DebugCapture.h"
+
 #include "gamelayer/JointLinks.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/RollingSoundOutput.h"
 #include "gamelayer/WorldObjects.h"
 #include "io/ByteArrayInputStream.h"
-#include "lang/Debug.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaState.h"
 
@@ -68,17 +69,7 @@ inline const char* const LEVEL_PRELUDE = R"(
     setPhysicsEnabled(true)
 )";
 
-// Everything debugPrint writes while it is alive.
-class DebugCapture {
-public:
-    std::string text;
-    DebugCapture() { m_previous = lang::setDebugSink(&DebugCapture::sink, this); }
-    ~DebugCapture() { lang::setDebugSink(m_previous, nullptr); }
-
-private:
-    lang::DebugSink m_previous;
-    static void sink(const char* t, void* user) { static_cast<DebugCapture*>(user)->text += t; }
-};
+using gamelayer_test::DebugCapture;
 
 class RecordingSounds : public RollingSoundOutput {
 public:
