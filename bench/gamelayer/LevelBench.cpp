@@ -1,63 +1,18 @@
 // Level loading as the game does it: loadLevel with all seventeen definition
 // files and a level of 300 objects and 20 joints, then the script building
 // every object and joint with the create calls. Goal: under 20 ms of CPU.
-#include "framework/OSInterface.h"
-#include "framework/StartupConfig.h"
-#include "gamelayer/GameApp.h"
-#include "gamelayer/GameLua.h"
+#include "BenchGame.h"
+
 #include "gamelayer/LevelLoader.h"
 #include "gamelayer/WorldObjects.h"
-#include "gr/Context.h"
-#include "io/AppDataFolder.h"
-#include "io/ByteArrayInputStream.h"
-#include "lang/BlockCipher.h"
-#include "lua/LuaState.h"
-#include "tvh/DataKeys.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-class NullOS : public framework::OSInterface {
-public:
-    lang::String basePath() const override { return lang::String(); }
-    void setResolution(int, int) override {}
-    void setOrientation(int) override {}
-    void setIdleAllowed(bool) override {}
-    void activate() override {}
-    void deactivate() override {}
-    void setFullscreen(bool) override {}
-    bool isFullscreen() const override { return false; }
-    bool captureMouse(bool) override { return true; }
-    bool isMouseCaptured() const override { return false; }
-    lang::String setCursor(const lang::String&) override { return "DEFAULT"; }
-};
-
-class NullContext : public gr::Context {
-public:
-    NullContext() { setSize(1024, 640); }
-    void beginScene() override {}
-    void endScene() override {}
-    void clear(uint32_t, bool, bool, bool) override {}
-    void present() override {}
-    // The fixed-function kind: no standard effects to preload.
-    gr::RendererType rendererType() const override { return gr::RENDERER_GL1; }
-
-protected:
-    std::vector<uint8_t> readBackBuffer(int* w, int* h) override { *w = *h = 0; return {}; }
-};
-
-void writeEncrypted(const std::string& path, const std::string& text)
-{
-    lang::BlockCipher cipher;
-    lang::Array<uint8_t> enc = cipher.encryptPadded(tvh::SCRIPT_KEY, text.data(), static_cast<int>(text.size()));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(enc.data()), enc.size());
-}
+using benchgame::writeEncrypted;
 
 // Builds what loadedObjects describes, the way a game script does.
 const char* const GAMELOGIC = R"(
@@ -123,21 +78,9 @@ std::string levelFile()
     return text + "}\n";
 }
 
-struct Game {
-    std::string folder;
-    NullOS os;
-    NullContext context;
-    std::unique_ptr<GameApp> app;
-
-    Game()
-    {
-        char pattern[] = "/tmp/tvh_bench_level_XXXXXX";
-        folder = mkdtemp(pattern);
-        std::string scripts = folder + "/scripts/";
-        std::filesystem::create_directories(scripts);
-        writeEncrypted(scripts + "starLimits.lua", "");
-        writeEncrypted(scripts + "loadlist.lua", "");
-        writeEncrypted(scripts + "gamelogic.lua", GAMELOGIC);
+// The game with all seventeen definition files and the level bench.lua.
+struct Game : benchgame::Game {
+    Game() : benchgame::Game(GAMELOGIC) {
         for (const LevelLoader::DefinitionFile& file : LevelLoader::DEFINITION_FILES) {
             std::string name = file.file + 1;
             std::string text;
@@ -159,23 +102,7 @@ struct Game {
             writeEncrypted(scripts + name, text);
         }
         writeEncrypted(folder + "/bench.lua", levelFile());
-        io::AppDataFolder::set(folder.c_str());
-        framework::StartupConfig& config = framework::startupConfig();
-        config = framework::StartupConfig();
-        config.scriptPath = (folder + "/scripts").c_str();
-        app = std::make_unique<GameApp>(&os, &context);
-    }
-    ~Game()
-    {
-        app.reset();
-        io::AppDataFolder::set(lang::String());
-        std::filesystem::remove_all(folder);
-    }
-
-    void run(const std::string& statements)
-    {
-        io::ByteArrayInputStream in(statements.data(), static_cast<int>(statements.size()));
-        app->luaState()->runChunk(&in, "bench", app->gameLua());
+        start();
     }
 };
 

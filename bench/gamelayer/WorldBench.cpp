@@ -1,12 +1,8 @@
 // A box stack hit by thrown circles: 20 simulated seconds at 60 frames per
 // second, with the frame split into Box2D's Step and our own work (the
 // removeBlocks call, recording, interpolation, the sync and its table writes).
-#include "gamelayer/PhysicsStep.h"
-#include "gamelayer/RenderObjectData.h"
-#include "gamelayer/WorldObjects.h"
-#include "io/ByteArrayInputStream.h"
-#include "lua/LuaObject.h"
-#include "lua/LuaState.h"
+// The world tests' script host: only the world-object functions registered.
+#include "gamelayer/WorldTestHost.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -39,25 +35,6 @@ namespace {
 
 constexpr int FRAMES = 1200;
 constexpr float DT = 0.0166667f;
-
-class BenchHost : public lua::LuaObject {
-public:
-    lua::LuaTable objects;
-    WorldObjects world;
-    PhysicsStep physics;
-
-    explicit BenchHost(lua::LuaState* state)
-        : LuaObject(state), objects(state), world(state, objects), physics(world, *this) {
-        setTable("objects", objects);
-        world.registerMethods(*this);
-        world.setLevelLimits(-1000, 1000);
-    }
-
-    void run(const std::string& text) {
-        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
-        luaState()->runChunk(&in, "bench_level.lua", this);
-    }
-};
 
 // A ground box, N unit boxes in columns ten high, and 20 circles thrown at them.
 std::string level(int boxes) {
@@ -98,7 +75,8 @@ void BM_World(benchmark::State& bench) {
     for (auto _ : bench) {
         bench.PauseTiming();
         lua::LuaState state;
-        BenchHost host(&state);
+        worldtest::Host host(&state);
+        host.world.setLevelLimits(-1000, 1000);
         host.run(level(boxes));
         lua_State* L = state.state();
         bench.ResumeTiming();
