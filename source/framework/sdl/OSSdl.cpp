@@ -5,6 +5,9 @@
 #include "framework/sdl/KeyMap.h"
 #include "gr/Context.h"
 #include "gr/gl/GL_Context.h"
+#include "img/ImageReader.h"
+#include "io/FileFormat.h"
+#include "io/FileInputStream.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 
@@ -14,22 +17,34 @@ namespace framework {
 
 namespace {
 
-bool endsWithIgnoringCase(const lang::String& text, const char* suffix)
+// Decodes any image file the engine reads (by its extension) into a surface;
+// on failure the reader's message becomes SDL's error text, which the caller
+// reports as the error code.
+SDL_Surface* loadCursorImage(const char* path)
 {
-    return text.toLowerCase().endsWith(suffix);
-}
-
-// Until the engine's image readers can decode cursor files, only BMP loads.
-SDL_Surface* loadBmpCursorImage(const char* path)
-{
-    if (!endsWithIgnoringCase(path, ".bmp")) {
-        SDL_SetError("no reader for the image file type of %s", path);
+    try {
+        io::FileInputStream in(path);
+        img::ImageReader reader(&in, io::fileFormat(path));
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, reader.width(), reader.height(), 32,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (!surface)
+            return nullptr;
+        try {
+            // A8R8G8B8 as a 32-bit value is SDL's ARGB8888.
+            reader.readSurface(surface->pixels, surface->pitch, surface->w, surface->h,
+                               gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8R8G8B8));
+        } catch (...) {
+            SDL_FreeSurface(surface);
+            throw;
+        }
+        return surface;
+    } catch (const lang::Throwable& e) {
+        SDL_SetError("%s", e.getMessage().c_str());
         return nullptr;
     }
-    return SDL_LoadBMP(path);
 }
 
-OSSdl::CursorImageLoader s_cursorLoader = loadBmpCursorImage;
+OSSdl::CursorImageLoader s_cursorLoader = loadCursorImage;
 
 } // namespace
 
@@ -144,7 +159,7 @@ void OSSdl::requestRaise()
 
 void OSSdl::setCursorImageLoader(CursorImageLoader loader)
 {
-    s_cursorLoader = loader ? loader : loadBmpCursorImage;
+    s_cursorLoader = loader ? loader : loadCursorImage;
 }
 
 void OSSdl::initCursors(bool showCursor)
