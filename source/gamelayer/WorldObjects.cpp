@@ -80,6 +80,9 @@ void WorldObjects::removeAllObjects() {
             names.add(object->name);
     for (const lang::String& name : names)
         removeObject(name);
+    // removeObject leaves a character's entry behind; with no objects left
+    // there is nothing for any entry to count.
+    m_bulletCircles.clear();
 }
 
 void WorldObjects::checkUnlocked(const char* what) const {

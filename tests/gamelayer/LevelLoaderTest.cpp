@@ -127,6 +127,9 @@ TEST_F(LevelLoaderTest, LoadingEmptiesTheWorldAndStartsTheStepAgain) {
         createBox("a", "", 0, 0, 1, 1, 1, 0, 0, true, false, 0)
         createCircle("bird", "", 3, 0, 0.5, 1, 0, 0, true, true, 0)
         createBox("c", "", 6, 0, 1, 1, 1, 0, 0, true, false, 0)
+        -- A character keeps its bullet-circle entry through removeObject, not through a level change.
+        createCircle("hero", "", 9, 0, 0.5, 1, 0, 0, true, true, 0)
+        setObjectParameter("hero", 1, 1)
         createJoint({type = 3, name = "hinge", end1 = "a", end2 = "c"})
         createJoint({type = 5, name = "link", end1 = "a", end2 = "c"})
     )");
