@@ -51,9 +51,6 @@ lang::String joinPath(const lang::String& folder, const char* name)
 
 GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_context(context)
 {
-    for (int i = 0; i < KeyNames::COUNT; ++i)
-        m_pressed[i] = m_released[i] = false;
-
     m_lua = new lua::LuaState();
     m_resources = std::make_unique<game::LuaResources>(m_lua.get(), context);
 
@@ -238,16 +235,9 @@ void GameApp::activationChanged(bool active)
 bool GameApp::audioActivationChanged(bool active)
 {
     m_audioActive = active;
-    bool enabled = true;
-    if (m_gameLua->isTable("settings")) {
-        lua::LuaTable settings = m_gameLua->getTable("settings");
-        if (settings.isBoolean("audioEnabled"))
-            enabled = settings.getBoolean("audioEnabled");
-    }
-    (void)enabled;
-    // Starting and stopping the audio output and input (with enabled deciding
-    // the start) happens here once audio devices exist; without them there is
-    // nothing that could fail.
+    // Starting and stopping the audio output and input (settings.audioEnabled,
+    // true when absent, deciding the start) happens here once audio devices
+    // exist; without them there is nothing that could fail.
     return true;
 }
 

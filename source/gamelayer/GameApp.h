@@ -109,10 +109,9 @@ private:
     float m_pinchDistance = -1;
     float m_pinchZoom = 1;
 
-    bool m_pressed[KeyNames::COUNT];
-    bool m_released[KeyNames::COUNT];
+    bool m_pressed[KeyNames::COUNT] = {};
+    bool m_released[KeyNames::COUNT] = {};
 
-    void loadScripts();
     void resetKeyTables();
     void publishKeyTables();
     void updateSmoothZoom(float dt);

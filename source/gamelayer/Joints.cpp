@@ -17,9 +17,6 @@
 
 namespace {
 
-// Object parameter that keeps an object out of the moving flags.
-constexpr int IGNORED_BY_MOVEMENT = 12;
-
 // Readers of a joint table on the stack: missing keys give the default.
 float number(lua_State* L, int table, const char* key, float fallback) {
     lua_getfield(L, table, key);
@@ -364,10 +361,8 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
         m_jointRecords.add(record);
         // Jointed objects swing for a long time; they must not keep the turn
         // waiting. Projectiles on a joint still count.
-        if (!a->bullet && !b->bullet) {
-            m_world.applyObjectParameter(*a, IGNORED_BY_MOVEMENT, 1.0f);
-            m_world.applyObjectParameter(*b, IGNORED_BY_MOVEMENT, 1.0f);
-        }
+        if (!a->bullet && !b->bullet)
+            a->ignoredByMovement = b->ignoredByMovement = true;
     }
 
     joints.pushTable();

@@ -265,7 +265,7 @@ void PhysicsStep::syncObjects(float dt) {
                     if (!object->ignoredByMovement)
                         moving = true;
                     if (object->autoFacing && std::fabs(v.x) > FACING_SPEED)
-                        m_objects.applyObjectParameter(*object, 8, v.x > 0.0f ? 1.0f : 0.0f);
+                        object->mirrored = v.x > 0.0f;
                 }
                 if (object->isCharacter && object->canGetUp && !object->gettingUp && object->gettingUpTimer <= 0.0f &&
                     speed2 < GET_UP_MAX_SPEED2 && std::fabs(w) < MOVING_SPIN && !m_objects.isJointEnd(*object)) {

@@ -22,8 +22,6 @@ float RollingSounds::rollingVolume(float radius, float angularVelocity, float ma
     return volume > 1.0f ? 1.0f : volume;
 }
 
-const lang::String& RollingSounds::soundName(int kind) { return nameOf(kind); }
-
 void RollingSounds::apply(const float volumes[KINDS]) {
     if (!m_output)
         return;

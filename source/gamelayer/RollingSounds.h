@@ -33,7 +33,6 @@ public:
             handle = -1;
     }
 
-    static const lang::String& soundName(int kind);
     int handle(int kind) const { return m_handles[kind]; }
 
 private:

@@ -12,6 +12,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -495,10 +496,11 @@ void WorldObjects::setMaterial(lang::String name, lang::String material) {
     RenderObjectData* object = find(name);
     if (!object)
         return;
+    // In the order of MaterialKind, from MATERIAL_WOOD on.
     static const char* const kinds[] = {"wood", "rock", "light", "propeller", "immovable", "holtbird_ash"};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i)
         if (material == kinds[i])
-            object->materialKind = i + 1;
+            object->materialKind = MATERIAL_WOOD + i;
 }
 
 void WorldObjects::setTexture(lang::String name, lang::String textureName) {
