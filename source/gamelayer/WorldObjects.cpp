@@ -553,22 +553,16 @@ int WorldObjects::getRayCastedObjects(lua::LuaState* state) {
     return 1;
 }
 
-int WorldObjects::getWorldPoint(lua::LuaState* state) {
+int WorldObjects::getWorldPoint(lua::LuaState* state) { return convertPoint(state, &b2Body::GetWorldPoint); }
+
+int WorldObjects::getLocalPoint(lua::LuaState* state) { return convertPoint(state, &b2Body::GetLocalPoint); }
+
+int WorldObjects::convertPoint(lua::LuaState* state, b2Vec2 (b2Body::*convert)(const b2Vec2&) const) {
     lang::String name = state->toString(1);
     b2Vec2 point(state->toNumber(2), state->toNumber(3));
     // An unknown name leaves the point as it is.
     if (RenderObjectData* object = findReported(name))
-        point = object->body->GetWorldPoint(point);
-    lua_pushnumber(state->state(), point.x);
-    lua_pushnumber(state->state(), point.y);
-    return 2;
-}
-
-int WorldObjects::getLocalPoint(lua::LuaState* state) {
-    lang::String name = state->toString(1);
-    b2Vec2 point(state->toNumber(2), state->toNumber(3));
-    if (RenderObjectData* object = findReported(name))
-        point = object->body->GetLocalPoint(point);
+        point = (object->body->*convert)(point);
     lua_pushnumber(state->state(), point.x);
     lua_pushnumber(state->state(), point.y);
     return 2;

@@ -169,5 +169,7 @@ private:
     RenderObjectData* findReported(const lang::String& name) const;
     // Pushes a new array table of the names of the listed bodies.
     void pushNames(lua::LuaState* state, const lang::Array<b2Body*>& bodies) const;
+    // (name, x, y) -> the point converted by the named object's body.
+    int convertPoint(lua::LuaState* state, b2Vec2 (b2Body::*convert)(const b2Vec2&) const);
     void checkUnlocked(const char* what) const;
 };
