@@ -62,3 +62,59 @@ endforeach()
 add_custom_target(game_levels ALL DEPENDS ${tvh_level_outputs})
 add_custom_target(game_data ALL DEPENDS ${TVH_GAME_DIR}/config.lua game_scripts game_definitions game_levels
   ${tvh_shader_outputs})
+
+# Sprites: each SVG under game/art becomes a PNG of the size given here
+# (40 pixels a world unit, so the definitions' sizes times 40), and tvhtool
+# packs them into data/images/demo.dat with its atlas demo.png. A sprite is
+# named after the definition it shows; "NAME:SOURCE:WIDTH:HEIGHT".
+find_program(TVH_RSVG_CONVERT rsvg-convert REQUIRED)
+set(TVH_SPRITES
+  bird_red:bird_red.svg:40:40 bird_heavy:bird_heavy.svg:56:56
+  pig_small:pig.svg:48:48 pig_large:pig.svg:80:80
+  wood_plank:wood_plank.svg:160:20 wood_post:wood_post.svg:20:120 wood_square:wood_square.svg:40:40
+  wood_wheel:wood_wheel.svg:60:60 wood_triangle:wood_triangle.svg:80:80
+  stone_slab:stone_slab.svg:160:20 stone_pillar:stone_pillar.svg:24:120 stone_block:stone_block.svg:40:40
+  glass_pane:glass_pane.svg:160:16 glass_post:glass_post.svg:16:120 glass_square:glass_square.svg:40:40
+  crate_fragile:crate_fragile.svg:40:40 score_crate:score_crate.svg:32:32
+  ground:ground.svg:80:80 ledge:ledge.svg:240:40 ice_ledge:ice_ledge.svg:160:20 grass_tuft:grass_tuft.svg:40:20
+  cloud:cloud.svg:160:80 slingshot:slingshot.svg:60:160)
+set(tvh_sprite_dir ${PROJECT_BINARY_DIR}/game/art/sprites)
+set(tvh_sprite_pngs)
+foreach(entry IN LISTS TVH_SPRITES)
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 name)
+  list(GET parts 1 source)
+  list(GET parts 2 width)
+  list(GET parts 3 height)
+  add_custom_command(OUTPUT ${tvh_sprite_dir}/${name}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tvh_sprite_dir}
+    COMMAND ${TVH_RSVG_CONVERT} -w ${width} -h ${height} -o ${tvh_sprite_dir}/${name}.png
+            ${PROJECT_SOURCE_DIR}/game/art/${source}
+    DEPENDS ${PROJECT_SOURCE_DIR}/game/art/${source}
+    COMMENT "Drawing sprite ${name}"
+    VERBATIM)
+  list(APPEND tvh_sprite_pngs ${tvh_sprite_dir}/${name}.png)
+endforeach()
+add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/images/demo.dat ${TVH_GAME_DIR}/data/images/demo.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TVH_GAME_DIR}/data/images
+  COMMAND tvhtool sheet ${tvh_sprite_dir} ${TVH_GAME_DIR}/data/images/demo.dat
+  DEPENDS ${tvh_sprite_pngs} tvhtool
+  COMMENT "Packing the demo sprite sheet"
+  VERBATIM)
+# The font of the score and help lines.
+add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/fonts/hud.fnt ${TVH_GAME_DIR}/data/fonts/hud.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TVH_GAME_DIR}/data/fonts
+  COMMAND tvhtool font --size 20 ${TVH_GAME_DIR}/data/fonts/hud.fnt
+  DEPENDS tvhtool
+  COMMENT "Rasterising the demo font"
+  VERBATIM)
+# The texts the program loads at start-up; the scripts register the set.
+add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/texts/TEXTS_BASIC.dat
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TVH_GAME_DIR}/data/texts
+  COMMAND tvhtool texts ${PROJECT_SOURCE_DIR}/game/texts/texts_basic.lua ${TVH_GAME_DIR}/data/texts/TEXTS_BASIC.dat
+  DEPENDS ${PROJECT_SOURCE_DIR}/game/texts/texts_basic.lua tvhtool
+  COMMENT "Building the demo texts"
+  VERBATIM)
+add_custom_target(game_art ALL DEPENDS ${TVH_GAME_DIR}/data/images/demo.dat ${TVH_GAME_DIR}/data/fonts/hud.fnt
+  ${TVH_GAME_DIR}/data/texts/TEXTS_BASIC.dat)
+add_dependencies(game_data game_art)

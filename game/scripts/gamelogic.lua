@@ -1,9 +1,10 @@
--- The demo game: the background follows the pointer, Escape quits, and the
--- number of starts is kept in settings (saved by the engine at shutdown).
--- A level is loaded and built at start; Space throws a bird, N goes to the
--- next level.
+-- The demo game: a level is loaded and built at start and drawn with the
+-- demo's sprites; Space throws a bird, N goes to the next level, Escape
+-- quits, and the number of starts is kept in settings (saved by the engine at
+-- shutdown).
 -- Scripts run in the engine's table; the Lua libraries are reached through _G.
-local pairs, math = _G.pairs, _G.math
+local pairs, ipairs, math, table, string = _G.pairs, _G.ipairs, _G.math, _G.table, _G.string
+local pcall, tostring = _G.pcall, _G.tostring
 
 function updateValues()
     for key, value in pairs(defaultSettings) do
@@ -15,7 +16,26 @@ function updateValues()
     print("Tarvenholt demo: start number " .. settings.runs .. "\n")
 end
 
+-- Art, font and texts live below the data folder, which is where res looks.
+-- A missing piece is reported and the game goes on: objects without sprites
+-- are drawn as outlines, and without the font no text is drawn.
+local fontReady = false
+
+local function loadAsset(what, load, file)
+    local ok, message = pcall(load, file)
+    if not ok then
+        print("Could not load " .. what .. " " .. file .. ": " .. tostring(message) .. "\n")
+    end
+    return ok
+end
+
 function createStartUpAssets()
+    loadAsset("sprite sheet", res.createSpriteSheet, "images/demo.dat")
+    loadAsset("text group set", res.createTextGroupSet, "texts/TEXTS_BASIC.dat")
+    fontReady = loadAsset("font", res.createBitmapFont, "fonts/hud.fnt")
+    if fontReady then
+        res.useFont("hud")
+    end
     startLevel(1)
 end
 
@@ -23,7 +43,6 @@ end
 -- and reads the level into loadedObjects; the objects and joints are made here.
 local levelNames = { "level1", "level2" }
 local currentLevel = 1
-local pcall, tostring = _G.pcall, _G.tostring
 
 local function createFromDefinition(entry)
     local d = blockTable.blocks[entry.definition]
@@ -81,6 +100,56 @@ function buildLevel()
     createJoints(loadedObjects.joints or {})
 end
 
+-- What the camera frames and what the sky looks like; set when a level is built.
+local view = { left = 0, top = 0, right = 51.2, bottom = 32 }
+local sky = { 120, 190, 235 }
+local earth = { 138, 90, 46 }
+local slingshot = nil
+
+-- Definitions drawn as a row of square tiles of another sprite, so that a long
+-- ground needs no long image.
+local tiledSprites = { ground_long = "ground" }
+
+local function halfSize(t)
+    if t.type == "circle" then
+        return t.radius or 0.5, t.radius or 0.5
+    end
+    return (t.width or 1) * 0.5, (t.height or 1) * 0.5
+end
+
+-- The camera shows everything but the ground's far ends, with room above the
+-- structures for a thrown bird's arc, and rests on the ground's bottom.
+local function frameLevel()
+    local left, right, top, bottom, groundTop = nil, nil, nil, nil, nil
+    slingshot = nil
+    for _, t in pairs(objects.world) do
+        local hw, hh = halfSize(t)
+        if hw < 15 then
+            left = math.min(left or t.x - hw, t.x - hw)
+            right = math.max(right or t.x + hw, t.x + hw)
+        else
+            groundTop = math.min(groundTop or t.y - hh, t.y - hh)
+        end
+        top = math.min(top or t.y - hh, t.y - hh)
+        bottom = math.max(bottom or t.y + hh, t.y + hh)
+        if t.startNumber == 1 then
+            slingshot = { x = t.x, y = t.y }
+        end
+    end
+    if left == nil then
+        return
+    end
+    view = { left = left - 3, right = right + 3, top = top - 8, bottom = bottom }
+    -- The slingshot stands on the ground behind the first bird.
+    if slingshot then
+        slingshot.y = groundTop or bottom
+    end
+    local theme = blockTable and blockTable.themes and blockTable.themes[loadedObjects.theme or ""]
+    if theme then
+        sky = theme.sky or sky
+    end
+end
+
 function startLevel(number)
     currentLevel = number
     objects.world = {}
@@ -97,6 +166,7 @@ function startLevel(number)
     if loadedObjects and loadedObjects.filename == name .. ".lua" then
         buildLevel()
         setPhysicsEnabled(true)
+        frameLevel()
     end
 end
 
@@ -145,20 +215,177 @@ function update(dt, dt2)
     if keyPressed.N then
         startLevel(currentLevel % #levelNames + 1)
     end
-    local x = cursor.x or 0
-    local y = cursor.y or 0
-    local w = math.max(screenWidth, 1)
-    local h = math.max(screenHeight, 1)
-    -- Red and green from the pointer; blue pulses slowly, and a held left
-    -- button brightens the whole colour.
-    local r = clamp(x / w, 0, 1) * 255
-    local g = clamp(y / h, 0, 1) * 255
-    local b = 128 + 64 * math.sin(elapsed)
-    if touchcount > 0 then
-        r, g, b = r + 60, g + 60, b + 60
+    setBGColor(sky[1], sky[2], sky[3])
+end
+
+-- Drawing. World units are 20 game pixels; the camera scales and shifts game
+-- pixels into the window through the 2D state, which also turns each sprite
+-- about its centre.
+local UNIT = 20
+local camera = { x = 0, y = 0, zoom = 1 }
+-- drawString of a set that does not exist draws its key: the way to draw a
+-- text made here, such as a score.
+local LITERAL = "literal"
+
+local function updateCamera()
+    local w = (view.right - view.left) * UNIT
+    local h = (view.bottom - view.top) * UNIT
+    local zoom = math.min(screenWidth / w, screenHeight / h)
+    camera.zoom = zoom
+    -- Centred across, resting on the bottom of the view.
+    camera.x = (view.left + view.right) * 0.5 * UNIT - screenWidth * 0.5 / zoom
+    camera.y = view.bottom * UNIT - screenHeight / zoom
+end
+
+-- Game pixels to window pixels.
+local function toScreen(x, y)
+    return (x - camera.x) * camera.zoom, (y - camera.y) * camera.zoom
+end
+
+-- A sprite w x h game pixels with its centre at (cx, cy), turned by angle.
+local function drawTurned(sprite, cx, cy, w, h, angle)
+    setRenderState(-camera.x, -camera.y, camera.zoom, camera.zoom, angle, w * 0.5, h * 0.5)
+    res.drawSprite(sprite, cx - w * 0.5, cy - h * 0.5, "TOP", "LEFT", w, h)
+end
+
+-- An object without a sprite: its outline, turned with it.
+local function drawOutline(t, cx, cy, hw, hh)
+    setRenderState(0, 0, 1, 1, 0, 0, 0)
+    local c, s = math.cos(t.angle or 0), math.sin(t.angle or 0)
+    local points = {}
+    if t.type == "circle" then
+        for i = 0, 15 do
+            local a = i * math.pi / 8
+            points[#points + 1] = { hw * math.cos(a), hw * math.sin(a) }
+        end
+    else
+        points = { { -hw, -hh }, { hw, -hh }, { hw, hh }, { -hw, hh } }
     end
-    setBGColor(r, g, b)
+    local screen = {}
+    for i, p in ipairs(points) do
+        local x, y = toScreen(cx + p[1] * c - p[2] * s, cy + p[1] * s + p[2] * c)
+        screen[i] = { x, y }
+    end
+    for i, p in ipairs(screen) do
+        local q = screen[i % #screen + 1]
+        drawLine2D(p[1], p[2], q[1], q[2], 2, 40, 40, 40, 255)
+    end
+end
+
+local function drawObject(t)
+    local hw, hh = halfSize(t)
+    local cx, cy = t.x * UNIT, t.y * UNIT
+    local w, h = hw * 2 * UNIT, hh * 2 * UNIT
+    local tile = tiledSprites[t.sprite]
+    if tile then
+        -- Square tiles as tall as the object, left to right; lying flat.
+        local x = cx - w * 0.5
+        while x < cx + w * 0.5 - 0.5 do
+            local tw = math.min(h, cx + w * 0.5 - x)
+            drawTurned(tile, x + tw * 0.5, cy, tw, h, 0)
+            x = x + tw
+        end
+        return
+    end
+    local sw = res.getSpriteBounds(t.sprite)
+    if sw > 0 then
+        drawTurned(t.sprite, cx, cy, w, h, t.angle or 0)
+    else
+        drawOutline(t, cx, cy, hw * UNIT, hh * UNIT)
+    end
+end
+
+-- Joints as a dark bar between their anchors, with a pin at each anchor and
+-- an arm to a body that hangs away from its anchor; timed links hold nothing
+-- and are not shown.
+local function drawArm(name, ax, ay)
+    local t = objects.world[name]
+    if t and (t.x - ax) ^ 2 + (t.y - ay) ^ 2 > 0.75 ^ 2 then
+        local x1, y1 = toScreen(ax * UNIT, ay * UNIT)
+        local x2, y2 = toScreen(t.x * UNIT, t.y * UNIT)
+        drawLine2D(x1, y1, x2, y2, 3, 60, 45, 30, 255)
+    end
+end
+
+local function drawJoints()
+    setRenderState(0, 0, 1, 1, 0, 0, 0)
+    for _, j in pairs(objects.joints or {}) do
+        if j.type ~= 5 and j.x1 and j.x2 then
+            local x1, y1, x2, y2 = j.x1, j.y1, j.x2, j.y2
+            if j.coordType == 2 then
+                x1, y1 = getWorldPoint(j.end1, x1, y1)
+                x2, y2 = getWorldPoint(j.end2, x2, y2)
+            end
+            drawArm(j.end1, x1, y1)
+            drawArm(j.end2, x2, y2)
+            local ax, ay = toScreen(x1 * UNIT, y1 * UNIT)
+            local bx, by = toScreen(x2 * UNIT, y2 * UNIT)
+            drawLine2D(ax, ay, bx, by, 3, 60, 45, 30, 255)
+            drawRect(0.2, 0.15, 0.1, 1, ax - 3, ay - 3, ax + 3, ay + 3, true)
+            drawRect(0.2, 0.15, 0.1, 1, bx - 3, by - 3, bx + 3, by + 3, true)
+        end
+    end
+end
+
+local function byDepth(a, b)
+    if a.z_order ~= b.z_order then
+        return (a.z_order or 0) < (b.z_order or 0)
+    end
+    return a.name < b.name
+end
+
+-- Clouds drift across the sky in window pixels, behind everything.
+local clouds = { { 0.1, 110, 8 }, { 0.45, 190, 5 }, { 0.8, 90, 11 } }
+
+local function drawSky()
+    local span = screenWidth + 200
+    for _, c in ipairs(clouds) do
+        local x = (c[1] * span + elapsed * c[3]) % span - 100
+        setRenderState(0, 0, 1, 1, 0, 0, 0)
+        res.drawSprite("cloud", x, c[2], "VCENTER", "HCENTER")
+    end
+end
+
+local function text(key)
+    return res.getString("TEXTS_BASIC", key)
+end
+
+local function drawHud()
+    drawRect(0, 0, 0, 0.4, 0, 0, screenWidth, 34, false)
+    if not fontReady then
+        return
+    end
+    setRenderState(0, 0, 1, 1, 0, 0, 0)
+    local title = text("LEVEL") .. " " .. currentLevel .. ": " .. text("LEVEL_TITLE_" .. currentLevel)
+    res.drawString(LITERAL, title, 12, 17, "VCENTER", "LEFT")
+    local score = text("SCORE") .. " " .. string.format("%d", math.floor((scoreTable.blocks.score or 0) + 0.5))
+    res.drawString(LITERAL, score, screenWidth - 12, 17, "VCENTER", "RIGHT")
+    res.drawString("TEXTS_BASIC", "HELP", screenWidth * 0.5, screenHeight - 10, "BOTTOM", "HCENTER")
 end
 
 function draw()
+    updateCamera()
+    drawSky()
+    -- Earth under the view's bottom edge, for windows taller than the level.
+    local _, groundBottom = toScreen(0, view.bottom * UNIT)
+    if groundBottom < screenHeight then
+        drawRect(earth[1] / 255, earth[2] / 255, earth[3] / 255, 1, 0, groundBottom, screenWidth, screenHeight,
+                 false)
+    end
+    if slingshot then
+        local w, h = 1.5 * UNIT, 4 * UNIT
+        drawTurned("slingshot", (slingshot.x - 0.3) * UNIT, slingshot.y * UNIT - h * 0.5 + 6, w, h, 0)
+    end
+    local list = {}
+    for _, t in pairs(objects.world) do
+        if t.x and t.y then
+            list[#list + 1] = t
+        end
+    end
+    table.sort(list, byDepth)
+    for _, t in ipairs(list) do
+        drawObject(t)
+    end
+    drawJoints()
+    drawHud()
 end
