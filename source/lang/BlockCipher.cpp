@@ -41,7 +41,8 @@ uint8_t gmul(uint8_t a, uint8_t b) {
 }
 
 uint8_t rotl8(uint8_t x, int s) { return uint8_t((x << s) | (x >> (8 - s))); }
-uint32_t ror32(uint32_t x, int s) { return (x >> s) | (x << (32 - s)); }
+// Masked so a rotation by 0 does not shift by 32, which is undefined.
+uint32_t ror32(uint32_t x, int s) { return (x >> (s & 31)) | (x << ((32 - s) & 31)); }
 
 bool buildTables(Tables& t) {
     // Walk the multiplicative group with generator 3 and its inverse together.
