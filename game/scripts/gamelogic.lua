@@ -4,7 +4,7 @@
 -- shutdown).
 -- Scripts run in the engine's table; the Lua libraries are reached through _G.
 local pairs, ipairs, math, table, string = _G.pairs, _G.ipairs, _G.math, _G.table, _G.string
-local pcall, tostring = _G.pcall, _G.tostring
+local pcall, tostring, type = _G.pcall, _G.tostring, _G.type
 
 function updateValues()
     for key, value in pairs(defaultSettings) do
@@ -105,6 +105,9 @@ local view = { left = 0, top = 0, right = 51.2, bottom = 32 }
 local sky = { 120, 190, 235 }
 local earth = { 138, 90, 46 }
 local slingshot = nil
+-- Birds thrown so far and the level's allowance (its counts.birds).
+local birdsThrown = 0
+local birdsAllowed = 0
 
 -- Definitions drawn as a row of square tiles of another sprite, so that a long
 -- ground needs no long image.
@@ -133,7 +136,7 @@ local function frameLevel()
         top = math.min(top or t.y - hh, t.y - hh)
         bottom = math.max(bottom or t.y + hh, t.y + hh)
         if t.startNumber == 1 then
-            slingshot = { x = t.x, y = t.y }
+            slingshot = { x = t.x, y = t.y, definition = t.definition }
         end
     end
     if left == nil then
@@ -142,7 +145,7 @@ local function frameLevel()
     view = { left = left - 3, right = right + 3, top = top - 8, bottom = bottom }
     -- The slingshot stands on the ground behind the first bird.
     if slingshot then
-        slingshot.y = groundTop or bottom
+        slingshot.ground = groundTop or bottom
     end
     local theme = blockTable and blockTable.themes and blockTable.themes[loadedObjects.theme or ""]
     if theme then
@@ -167,14 +170,24 @@ function startLevel(number)
         buildLevel()
         setPhysicsEnabled(true)
         frameLevel()
+        birdsThrown = 0
+        birdsAllowed = loadedObjects.counts and loadedObjects.counts.birds or 1
     end
 end
 
 -- Destroyed objects leave after each physics step.
 function removeBlocks()
-    for name in pairs(deadBlocks) do
+    for name, t in pairs(deadBlocks) do
+        -- Pigs and bonus items are worth their definition's score when gone.
+        local d = type(t) == "table" and blockTable.blocks[t.definition or ""]
+        if d and d.score then
+            scoreTable.blocks.score = (scoreTable.blocks.score or 0) + d.score
+        end
         removeJointsFromObject(name)
         removeObject(name)
+        -- The engine drops its record; the script's table goes here, so
+        -- that it is no longer drawn.
+        objects.world[name] = nil
         deadBlocks[name] = nil
     end
 end
@@ -185,14 +198,28 @@ end
 function blockCollision(a, b, impact, damaged, last)
 end
 
--- Space throws the next bird of the level.
+-- Space throws the next bird of the level: one the level placed, or, while
+-- the level's bird count lasts, a new one at the first bird's start.
 local function throwBird()
+    local waiting = nil
     for name, t in pairs(objects.world) do
         if t.startNumber and not t.thrown then
-            t.thrown = true
-            setVelocity(name, 28, -10)
+            waiting = name
+            break
+        end
+    end
+    if waiting == nil and slingshot and birdsThrown < birdsAllowed then
+        waiting = "bird" .. (birdsThrown + 1) .. "_" .. currentLevel
+        if objects.world[waiting] then
             return
         end
+        createFromDefinition({ name = waiting, definition = slingshot.definition, x = slingshot.x,
+                               y = slingshot.y, angle = 0, startNumber = birdsThrown + 1 })
+    end
+    if waiting then
+        objects.world[waiting].thrown = true
+        birdsThrown = birdsThrown + 1
+        setVelocity(waiting, 28, -10)
     end
 end
 
@@ -358,7 +385,8 @@ local function drawHud()
     setRenderState(0, 0, 1, 1, 0, 0, 0)
     local title = text("LEVEL") .. " " .. currentLevel .. ": " .. text("LEVEL_TITLE_" .. currentLevel)
     res.drawString(LITERAL, title, 12, 17, "VCENTER", "LEFT")
-    local score = text("SCORE") .. " " .. string.format("%d", math.floor((scoreTable.blocks.score or 0) + 0.5))
+    local score = text("BIRDS") .. " " .. math.max(birdsAllowed - birdsThrown, 0) .. "    " .. text("SCORE") .. " " ..
+                  string.format("%d", math.floor((scoreTable.blocks.score or 0) + 0.5))
     res.drawString(LITERAL, score, screenWidth - 12, 17, "VCENTER", "RIGHT")
     res.drawString("TEXTS_BASIC", "HELP", screenWidth * 0.5, screenHeight - 10, "BOTTOM", "HCENTER")
 end
@@ -374,7 +402,7 @@ function draw()
     end
     if slingshot then
         local w, h = 1.5 * UNIT, 4 * UNIT
-        drawTurned("slingshot", (slingshot.x - 0.3) * UNIT, slingshot.y * UNIT - h * 0.5 + 6, w, h, 0)
+        drawTurned("slingshot", (slingshot.x - 0.3) * UNIT, slingshot.ground * UNIT - h * 0.5 + 6, w, h, 0)
     end
     local list = {}
     for _, t in pairs(objects.world) do

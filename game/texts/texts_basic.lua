@@ -4,6 +4,7 @@ languages = { "en_EN" }
 texts = {
     HELP = { en_EN = "Space: throw  N: next level  Esc: quit" },
     SCORE = { en_EN = "Score" },
+    BIRDS = { en_EN = "Birds" },
     LEVEL = { en_EN = "Level" },
     LEVEL_TITLE_1 = { en_EN = "The glass roof" },
     LEVEL_TITLE_2 = { en_EN = "The stone fortress" },
