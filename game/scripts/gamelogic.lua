@@ -102,7 +102,8 @@ end
 
 -- What the camera frames and what the sky looks like; set when a level is built.
 local view = { left = 0, top = 0, right = 51.2, bottom = 32 }
-local sky = { 120, 190, 235 }
+local DEFAULT_SKY = { 120, 190, 235 }
+local sky = DEFAULT_SKY
 local earth = { 138, 90, 46 }
 local slingshot = nil
 -- Birds thrown so far and the level's allowance (its counts.birds).
@@ -148,9 +149,7 @@ local function frameLevel()
         slingshot.ground = groundTop or bottom
     end
     local theme = blockTable and blockTable.themes and blockTable.themes[loadedObjects.theme or ""]
-    if theme then
-        sky = theme.sky or sky
-    end
+    sky = theme and theme.sky or DEFAULT_SKY
 end
 
 function startLevel(number)
@@ -216,7 +215,7 @@ local function throwBird()
         createFromDefinition({ name = waiting, definition = slingshot.definition, x = slingshot.x,
                                y = slingshot.y, angle = 0, startNumber = birdsThrown + 1 })
     end
-    if waiting then
+    if waiting and objects.world[waiting] then
         objects.world[waiting].thrown = true
         birdsThrown = birdsThrown + 1
         setVelocity(waiting, 28, -10)
