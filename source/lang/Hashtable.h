@@ -75,7 +75,12 @@ public:
     // The entry of key, inserted with the default value when absent. Rehashes
     // first whenever the table is at its threshold, even for a present key.
     V& operator[](const K& key) {
-        if (m_used + 1 >= m_threshold) rehash();
+        if (m_used + 1 >= m_threshold) {
+            // The key may live in this table; rehashing frees the entry it is in.
+            K copy(key);
+            rehash();
+            return insert(copy)->value;
+        }
         return insert(key)->value;
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using lang::Hashtable;
@@ -51,6 +52,20 @@ TEST(Hashtable, GrowsAtThresholdEvenForAPresentKey) {
     EXPECT_EQ(t.threshold(), 50);
     EXPECT_EQ(t.size(), 26);
     for (int i = 0; i < 26; ++i) EXPECT_EQ(t.get(i), i == 3 ? 33 : i);
+}
+
+TEST(Hashtable, KeyStoredInTheTableSurvivesTheGrowthItTriggers) {
+    Hashtable<String, int> t;
+    for (int i = 0; i < 26; ++i) t[String(("a long key, kept on the heap #" + std::to_string(i)).c_str())] = i;
+    ASSERT_EQ(t.bucketCount(), 37);
+    const String* stored = nullptr;
+    for (auto it = t.begin(); it != t.end(); ++it)
+        if (it.value() == 7) stored = &it.key();
+    ASSERT_NE(stored, nullptr);
+    t[*stored] = 70; // the reference points into the table that now grows
+    EXPECT_EQ(t.bucketCount(), 67);
+    EXPECT_EQ(t.size(), 26);
+    EXPECT_EQ(t.get(String("a long key, kept on the heap #7")), 70);
 }
 
 TEST(Hashtable, BucketSequenceFollowsPrimes) {
