@@ -79,6 +79,9 @@ void Batch2D::grow(int vertices)
 
 void Batch2D::prepare(Type type, float lineWidth, Shader* shader, Image* image, const DrawState2D& state, int n)
 {
+    // The shader is part of the key: the batch draws with its first item's
+    // shader, so an opaque colour's shader would draw a translucent rectangle
+    // that followed it without blending.
     if (m_vertices > 0 &&
         (type != m_type || (type == LINES && lineWidth != m_lineWidth) || image != m_image.get() ||
          shader != m_shader.get() ||
@@ -164,6 +167,11 @@ void Batch2D::addLine(const DrawState2D& state, Shader* shader, uint32_t colour,
     // the far corner; only corners 0 and 3 are used.
     float q[8];
     if (!transformQuad(state, x0, y0, x1 - x0, y1 - y0, q))
+        return;
+    // Turned, the other two corners reach beyond the segment: only its end
+    // points decide whether it is on the screen.
+    if (std::max(q[0], q[6]) < -1 || std::min(q[0], q[6]) > 1 || std::max(q[1], q[7]) < -1 ||
+        std::min(q[1], q[7]) > 1)
         return;
     // The direction in pixel space, before scaling.
     float dx = (q[6] - q[0]) / (m_scaleX != 0 ? m_scaleX * state.scale[0] : 1);

@@ -142,3 +142,37 @@ TEST(Batch2DTest, LineWidthFollowsScaleAcrossTheLine)
 }
 
 } // namespace
+
+TEST(Batch2DTest, TurnedLineIsCulledByItsEndPoints)
+{
+    // Turned by 45 degrees, the segment (0, -20)-(100, -120) runs level along
+    // y = -20, above the screen, although the box it spans reaches into it.
+    CountingSink sink;
+    gr::Batch2D batch(&sink);
+    batch.setScreenSize(100, 100);
+    gr::DrawState2D s;
+    s.setRotation(float(M_PI) / 4);
+    lang::Ptr<gr_test::FakeShader> shader = new gr_test::FakeShader();
+    batch.addLine(s, shader.get(), 0xFFFFFFFF, 0, -20, 100, -120, 1);
+    EXPECT_TRUE(batch.empty());
+    // The same segment 40 pixels lower lies on the screen.
+    batch.addLine(s, shader.get(), 0xFFFFFFFF, 0, 20, 100, -80, 1);
+    EXPECT_EQ(2, batch.vertexCount());
+}
+
+TEST(Batch2DTest, OpaqueAndTranslucentColoursDoNotShareABatch)
+{
+    // The first item's shader would draw the whole batch, so a translucent
+    // rectangle after an opaque one would lose its blending.
+    CountingSink sink;
+    gr::Batch2D batch(&sink);
+    batch.setScreenSize(100, 100);
+    gr::DrawState2D s;
+    lang::Ptr<gr_test::FakeShader> opaque = new gr_test::FakeShader(), blended = new gr_test::FakeShader();
+    batch.addRect(s, opaque.get(), 0xFFFF0000, 0, 0, 10, 10);
+    batch.addRect(s, opaque.get(), 0xFF00FF00, 20, 0, 10, 10);
+    EXPECT_EQ(0, sink.batches);
+    batch.addRect(s, blended.get(), 0x80FFFFFF, 0, 0, 10, 10);
+    EXPECT_EQ(1, sink.batches);
+    EXPECT_EQ(blended.get(), batch.shader());
+}
