@@ -25,6 +25,16 @@ void optionalAnchor(lua::LuaState* state, int index, int* vertical, int* horizon
     parseAnchor(state->toString(index).c_str(), vertical, horizontal);
 }
 
+// A number argument of the functions that read their own arguments: a string
+// that converts to a number counts as one, as Lua's own arithmetic has it, so
+// that drawSprite's method-call test and its reading of x agree.
+float numberArgument(lua::LuaState* state, int index) {
+    lua_State* L = state->state();
+    if (lua_type(L, index) == LUA_TSTRING && lua_isnumber(L, index))
+        return static_cast<float>(lua_tonumber(L, index));
+    return state->toNumber(index);
+}
+
 // The name argument of the bounds and pivot functions: argument 2 when they
 // are called as methods (any two or more arguments).
 lang::String boundsName(lua::LuaState* state) {
@@ -187,16 +197,16 @@ int LuaResources::drawSprite(lua::LuaState* state) {
     // else one position later.
     int o = (n >= 2 && !lua_isnumber(L, 2)) ? 1 : 0;
     lang::String name = state->toString(1 + o);
-    float x = state->toNumber(2 + o);
-    float y = state->toNumber(3 + o);
+    float x = numberArgument(state, 2 + o);
+    float y = numberArgument(state, 3 + o);
     int vertical = VPIVOT, horizontal = HPIVOT;
     optionalAnchor(state, 4 + o, &vertical, &horizontal);
     optionalAnchor(state, 5 + o, &vertical, &horizontal);
     if (n < 7 + o) {
         m_resources.drawSprite(name, x, y, vertical, horizontal);
     } else {
-        float w = state->toNumber(6 + o);
-        float h = state->toNumber(7 + o);
+        float w = numberArgument(state, 6 + o);
+        float h = numberArgument(state, 7 + o);
         m_resources.drawSprite(name, x, y, w, h, vertical, horizontal);
     }
     return 0;
@@ -205,8 +215,8 @@ int LuaResources::drawSprite(lua::LuaState* state) {
 int LuaResources::drawString(lua::LuaState* state) {
     lang::String setName = state->toString(1);
     lang::String key = state->toString(2);
-    float x = state->toNumber(3);
-    float y = state->toNumber(4);
+    float x = numberArgument(state, 3);
+    float y = numberArgument(state, 4);
     int vertical = TOP, horizontal = LEFT;
     optionalAnchor(state, 5, &vertical, &horizontal);
     optionalAnchor(state, 6, &vertical, &horizontal);

@@ -144,7 +144,9 @@ TEST_F(ResFixture, DrawSpriteAnchorsSizesAndMethodCalls) {
     run("res.drawSprite('x', 10, 20, 'TOP', 'LEFT', 64, 32)");
     run("res:drawSprite('x', 10, 20, 'BOTTOM', 'RIGHT')");
     run("res.drawCompoSprite('x', 10, 20, 'LEFT')");
-    ASSERT_EQ(4u, context.draws.size());
+    // A numeric string in second place is a position, not the method-call form.
+    run("res.drawSprite('x', '10', '20', 'TOP', 'LEFT', '64', 32)");
+    ASSERT_EQ(5u, context.draws.size());
     EXPECT_FLOAT_EQ(6, context.draws[0].x);
     EXPECT_FLOAT_EQ(14, context.draws[0].y);
     EXPECT_FLOAT_EQ(20, context.draws[0].w);
@@ -156,6 +158,9 @@ TEST_F(ResFixture, DrawSpriteAnchorsSizesAndMethodCalls) {
     EXPECT_FLOAT_EQ(10, context.draws[2].y);
     EXPECT_FLOAT_EQ(10, context.draws[3].x);
     EXPECT_FLOAT_EQ(14, context.draws[3].y);
+    EXPECT_FLOAT_EQ(10, context.draws[4].x);
+    EXPECT_FLOAT_EQ(20, context.draws[4].y);
+    EXPECT_FLOAT_EQ(64, context.draws[4].w);
     run("w, h = res:getSpriteBounds('y') a, b, c, d = res:getCompoSpriteBounds('x')");
     EXPECT_EQ(8, number("w"));
     EXPECT_EQ(20, number("a"));
