@@ -173,8 +173,9 @@ void Context::setScissor(const int rect[4])
 void Context::setRenderTarget(Texture* target)
 {
     flush2D();
-    m_renderTarget = target;
+    // Bound first: a texture the device refuses must not become the target.
     bindRenderTarget(target);
+    m_renderTarget = target;
     int rect[4] = {0, 0, target ? target->width() : width(), target ? target->height() : height()};
     setViewport(rect);
 }

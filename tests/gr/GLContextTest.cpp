@@ -225,6 +225,20 @@ TEST_F(GLContextTest, RenderTargetReadBack)
     EXPECT_EQ(0x0000FFu, pixel(1, 1));
 }
 
+TEST_F(GLContextTest, RefusedRenderTargetLeavesTheWindowTarget)
+{
+    gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    lang::Ptr<gr::Texture> plain = context->createTexture(16, 8, 0, &f, nullptr, 0);
+    EXPECT_THROW(context->setRenderTarget(plain.get()), lang::GraphicsException);
+    EXPECT_EQ(nullptr, context->renderTarget());
+    // Rectangles still map onto the window, not onto the refused texture.
+    context->clear(BLACK);
+    context->fillRect2D(0xFFFF0000, 0, 0, 4, 4);
+    grab();
+    EXPECT_EQ(0xFF0000u, pixel(1, 1));
+    EXPECT_EQ(0u, pixel(1, H - 2));
+}
+
 TEST_F(GLContextTest, OneDrawCallPerBatch)
 {
     context->clear(BLACK);
