@@ -122,13 +122,25 @@ bool booleanParameter(lua_State* L, const char* key, const Mirror& mirror, Apply
 // Revolute and prismatic joints share their motor and limit keys; maxTorque is
 // the motor's torque for the one and its force for the other.
 template <class JointType>
-void setMotorAndLimits(lua_State* L, JointType* j, void (JointType::*setMaxMotor)(float), const Mirror& mirror) {
+void setMotorAndLimits(lua_State* L, const lang::String& name, JointType* j, void (JointType::*setMaxMotor)(float),
+                       const Mirror& mirror) {
+    // Box2D aborts the program on limits that cross, also for a moment: a
+    // table that raises both limits above the current upper one would cross
+    // if the lower one went in on its own. Both go in together, and limits
+    // that cross in the end are refused before anything changes.
+    float lower = has(L, 1, "lowerLimit") ? number(L, 1, "lowerLimit", 0.0f) : j->GetLowerLimit();
+    float upper = has(L, 1, "upperLimit") ? number(L, 1, "upperLimit", 0.0f) : j->GetUpperLimit();
+    if (!(lower <= upper))
+        throw lang::Exception(
+            lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}", name, lower, upper));
     booleanParameter(L, "motor", mirror, [j](bool on) { j->EnableMotor(on); });
     numberParameter(L, "motorSpeed", mirror, [j](float v) { j->SetMotorSpeed(v); });
     numberParameter(L, "maxTorque", mirror, [j, setMaxMotor](float v) { (j->*setMaxMotor)(v); });
     booleanParameter(L, "limit", mirror, [j](bool on) { j->EnableLimit(on); });
-    numberParameter(L, "lowerLimit", mirror, [j](float v) { j->SetLimits(v, j->GetUpperLimit()); });
-    numberParameter(L, "upperLimit", mirror, [j](float v) { j->SetLimits(j->GetLowerLimit(), v); });
+    bool lowerGiven = numberParameter(L, "lowerLimit", mirror, [](float) {});
+    bool upperGiven = numberParameter(L, "upperLimit", mirror, [](float) {});
+    if (lowerGiven || upperGiven)
+        j->SetLimits(lower, upper);
 }
 
 // Index of the record called name, or -1.
@@ -235,6 +247,9 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
             lang::debugPrint("Body name : %s", (!a ? record.end1 : record.end2).c_str());
             return;
         }
+        // Box2D aborts the program on a joint from a body to itself.
+        if (a == b)
+            throw lang::Exception(lang::Format("Joint {0} joins {1} to itself", record.name, record.end1));
     }
 
     lua_newtable(L);
@@ -336,6 +351,10 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
         def.maxMotorForce = number(L, t, "maxTorque", DEFAULT_MAX_TORQUE);
         def.collideConnected = collideConnected;
         bool backAndForth = boolean(L, t, "backAndForth", true);
+        // Box2D aborts the program on crossing translation limits.
+        if (!(def.lowerTranslation <= def.upperTranslation))
+            throw lang::Exception(lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}",
+                                               record.name, def.lowerTranslation, def.upperTranslation));
         record.joint = world->CreateJoint(&def);
         publishMotorAndLimits(L, jt, def.enableMotor, def.motorSpeed, def.maxMotorForce, def.enableLimit,
                               def.lowerTranslation, def.upperTranslation);
@@ -482,10 +501,12 @@ int Joints::setJointParameters(lua::LuaState* state) {
     b2Joint* joint = record->joint;
     switch (joint->GetType()) {
     case e_revoluteJoint:
-        setMotorAndLimits(L, static_cast<b2RevoluteJoint*>(joint), &b2RevoluteJoint::SetMaxMotorTorque, mirror);
+        setMotorAndLimits(L, name, static_cast<b2RevoluteJoint*>(joint), &b2RevoluteJoint::SetMaxMotorTorque,
+                          mirror);
         break;
     case e_prismaticJoint:
-        setMotorAndLimits(L, static_cast<b2PrismaticJoint*>(joint), &b2PrismaticJoint::SetMaxMotorForce, mirror);
+        setMotorAndLimits(L, name, static_cast<b2PrismaticJoint*>(joint), &b2PrismaticJoint::SetMaxMotorForce,
+                          mirror);
         break;
     case e_distanceJoint: {
         bool frequency = numberParameter(L, "frequency", mirror, [record](float v) { record->frequency = v; });

@@ -256,3 +256,35 @@ TEST_F(JointsTest, BadJointsAreRefusedWithoutLeavingAnythingBehind) {
 }
 
 } // namespace
+
+namespace {
+
+// Box2D aborts the whole program on crossing limits and on a joint from a body
+// to itself; the scripts get an error instead and nothing is half made.
+TEST_F(JointsTest, CrossingLimitsAndSelfJointsAreRefused) {
+    run(R"(
+        createBox("a", "", 0, 0, 1, 1, 0, 0, 0, true, false, 0)
+        createBox("b", "", 2, 0, 1, 1, 1, 0, 0, true, false, 0)
+    )");
+    EXPECT_NE("(no error)", error("createJoint({type = 4, name = 's', end1 = 'a', end2 = 'b', worldAxisX = 1, "
+                                  "lowerLimit = 6})"));
+    EXPECT_NE("(no error)", error("createJoint({type = 3, name = 'self', end1 = 'a', end2 = 'a'})"));
+    EXPECT_TRUE(lua->joints().jointRecords().empty());
+    EXPECT_EQ("nil", eval("_G.next(objects.joints)"));
+
+    run("createJoint({type = 3, name = 'hinge', end1 = 'a', end2 = 'b', motorSpeed = 1})");
+    auto* hinge = static_cast<b2RevoluteJoint*>(joint("hinge"));
+    // Both limits above the current upper one (π): the final pair is valid, so
+    // it is taken whole.
+    run("setJointParameters({name = 'hinge', lowerLimit = 4, upperLimit = 5})");
+    EXPECT_FLOAT_EQ(hinge->GetLowerLimit(), 4.0f);
+    EXPECT_FLOAT_EQ(hinge->GetUpperLimit(), 5.0f);
+    EXPECT_EQ("4 5", eval("objects.joints.hinge.lowerLimit .. ' ' .. objects.joints.hinge.upperLimit"));
+    // An upper limit below the lower one is refused before anything changes.
+    EXPECT_NE("(no error)", error("setJointParameters({name = 'hinge', motorSpeed = 9, upperLimit = 3})"));
+    EXPECT_FLOAT_EQ(hinge->GetUpperLimit(), 5.0f);
+    EXPECT_FLOAT_EQ(hinge->GetMotorSpeed(), 1.0f);
+    EXPECT_EQ("5 1", eval("objects.joints.hinge.upperLimit .. ' ' .. objects.joints.hinge.motorSpeed"));
+}
+
+} // namespace
