@@ -26,6 +26,9 @@ lang::String Resources::keyOf(const lang::String& file) {
     return lang::String(io::PathName(file).baseName());
 }
 
+// Only entries the object still owns go: a name that a later sheet or set has
+// taken over stays with that one, so releasing or reloading the older object
+// cannot make a registered sprite undrawable.
 void Resources::unindex(int type, const lang::String& key) {
     lang::Array<lang::String> names;
     m_spriteIndex.forEach([&](const lang::String& name, SpriteEntry& e) {
