@@ -5,6 +5,8 @@
 #include "gr/Texture.h"
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_StateCache.h"
+#include "gr/gl/GL_Texture.h"
+#include "lang/Debug.h"
 #include "lang/Throwable.h"
 
 #include <SDL.h>
@@ -13,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +312,94 @@ TEST_F(GLContextTest, ImageTexturesArePowersOfTwo)
     lang::Ptr<gr::Texture> t = context->createTexture(300, 20, 0, &f, nullptr, 0);
     EXPECT_EQ(300, t->width());
     EXPECT_EQ(gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_B8G8R8), f);
+}
+
+// A 2 x 2 BMP of 24 bits: red, green on the top row; blue, white below.
+void writeBmp24(const std::string& path)
+{
+    const uint8_t rows[2][8] = {{255, 0, 0, 255, 255, 255, 0, 0},   // bottom row first, B G R
+                                {0, 0, 255, 0, 255, 0, 0, 0}};
+    uint8_t header[54] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = uint8_t(v >> (8 * i));
+    };
+    put32(2, 54 + 16);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, 16);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(rows), sizeof rows);
+}
+
+void collect(const char* text, void* user)
+{
+    *static_cast<std::string*>(user) += text;
+}
+
+TEST_F(GLContextTest, LoadingA24BitFileStoresB8G8R8)
+{
+    char dir[] = "/tmp/tvh_gr_load_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string file = std::string(dir) + "/rgb.bmp";
+    writeBmp24(file);
+    std::string log;
+    lang::DebugSink previous = lang::setDebugSink(collect, &log);
+    lang::Ptr<gr::Texture> texture = context->loadTexture(file.c_str());
+    lang::Ptr<gr::Image> image = context->loadImage(file.c_str());
+    lang::setDebugSink(previous, nullptr);
+    std::remove(file.c_str());
+    rmdir(dir);
+
+    gr::SurfaceFormat f;
+    texture->format(&f);
+    EXPECT_EQ(gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_B8G8R8), f);
+    EXPECT_EQ(lang::String(file.c_str()), texture->name());
+    EXPECT_EQ(GL_LINEAR, static_cast<gr::GL_Texture*>(texture.get())->minFilter());
+    EXPECT_NE(std::string::npos, log.find("Loading texture " + file + ": 2x2 R8G8B8 (as B8G8R8) mips: 0\n"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("Loading image " + file + ": 2x2 R8G8B8 (as 2x2 B8G8R8) mips: 0\n"))
+        << log;
+
+    // The image's pixels arrive top row first.
+    context->clear(BLACK);
+    image->drawRegion(context.get(), 10, 10, 0, 0, 2, 2, 2, 2);
+    grab();
+    EXPECT_EQ(0xFF0000u, pixel(10, 10));
+    EXPECT_EQ(0x00FF00u, pixel(11, 10));
+    EXPECT_EQ(0x0000FFu, pixel(10, 11));
+    EXPECT_EQ(0xFFFFFFu, pixel(11, 11));
+}
+
+TEST_F(GLContextTest, FullMipChainMinifiesWithMipmaps)
+{
+    gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    lang::Ptr<gr::Texture> full = context->createTexture(256, 256, 8, &f, nullptr, 0);
+    lang::Ptr<gr::Texture> partial = context->createTexture(256, 256, 1, &f, nullptr, 0);
+    EXPECT_EQ(GL_LINEAR_MIPMAP_NEAREST, static_cast<gr::GL_Texture*>(full.get())->minFilter());
+    EXPECT_EQ(GL_LINEAR, static_cast<gr::GL_Texture*>(partial.get())->minFilter());
+}
+
+TEST_F(GLContextTest, KeptCopiesRefillTexturesAfterALoss)
+{
+    context->setKeepSurfaceCopies(true);
+    lang::Ptr<gr::Image> image = makeImage(4, 4, 0xFF00FF00, gr::SurfaceFormat::SURFACE_A8R8G8B8);
+    std::string log;
+    lang::DebugSink previous = lang::setDebugSink(collect, &log);
+    context->releaseContext();
+    EXPECT_EQ(0u, static_cast<gr::GL_Texture*>(image->texture())->textureObject());
+    context->resumeContext();
+    lang::setDebugSink(previous, nullptr);
+    EXPECT_EQ("Before release:\nAfter release:\nresumeContext\n", log);
+    context->clear(BLACK);
+    image->drawRegion(context.get(), 10, 10, 0, 0, 4, 4, 4, 4);
+    grab();
+    EXPECT_EQ(0x00FF00u, pixel(11, 11));
 }
 
 TEST_F(GLContextTest, TooLargeTexture)
