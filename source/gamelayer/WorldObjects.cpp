@@ -11,8 +11,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,47 @@ RenderObjectData* recordOf(b2Body* body) {
 int zKey(float zOrder) { return static_cast<int>(zOrder); }
 
 bool isFlag(float value) { return static_cast<int>(value) == 1; }
+
+// Whether Box2D can make a polygon of the points: it first merges points
+// closer than half the linear slop, then needs at least three of the rest and
+// an outline with a real area. The area of the convex hull (monotone chain)
+// is checked with a wide margin over Box2D's own tolerance.
+bool hasArea(const lang::Array<b2Vec2>& vertices) {
+    constexpr float MERGE_DISTANCE = 0.5f * b2_linearSlop;
+    constexpr double MIN_AREA = 1e-4;  // square world units
+    std::vector<b2Vec2> points;
+    for (const b2Vec2& v : vertices) {
+        bool merged = false;
+        for (const b2Vec2& kept : points)
+            if (b2DistanceSquared(v, kept) < MERGE_DISTANCE * MERGE_DISTANCE)
+                merged = true;
+        if (!merged)
+            points.push_back(v);
+    }
+    if (points.size() < 3)
+        return false;
+    std::sort(points.begin(), points.end(),
+              [](const b2Vec2& p, const b2Vec2& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    auto cross = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) {
+        return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+    };
+    std::vector<b2Vec2> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0)
+            --k;
+        hull[k++] = points[i];
+    }
+    double twiceArea = 0.0;
+    for (size_t i = 0; i + 1 < k; ++i)
+        twiceArea += double(hull[i].x) * hull[i + 1].y - double(hull[i + 1].x) * hull[i].y;
+    return twiceArea * 0.5 > MIN_AREA;
+}
 
 } // namespace
 
@@ -189,6 +232,12 @@ void WorldObjects::createObject(Shape shape, const lang::String& name, const lan
     if (shape == POLYGON && (m_vertexList.size() < 3 || m_vertexList.size() > b2_maxPolygonVertices))
         throw lang::Exception(lang::Format("Polygon {0} needs 3 to {1} vertices but has {2}", name,
                                            b2_maxPolygonVertices, m_vertexList.size()));
+    // Box2D aborts the program on both of these.
+    if (shape == POLYGON && !hasArea(m_vertexList))
+        throw lang::Exception(lang::Format("Polygon {0} has no area: its vertices lie on a line or too close together",
+                                           name));
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw lang::Exception(lang::Format("Object {0} needs a finite position", name));
     lua::LuaTable worldTable = m_objectsTable.getTable("world");
 
     // Names are meant to be unique; an object created under a taken name

@@ -116,6 +116,20 @@ TEST_F(WorldObjectsTest, BadShapesAndMissingTablesFailCleanly) {
               std::string::npos);
     EXPECT_NE(luaError(host, R"(createCircle("c", "", 0, 0, 0, 1, 0, 0, true, false, 0))").find("positive radius"),
               std::string::npos);
+    // Outlines Box2D cannot make (it would abort the program): points in a
+    // line, a sliver whose corner merges with its neighbour, and a triangle
+    // too flat to have an area.
+    for (const char* outline : {"addVertex(0, 0) addVertex(1, 0) addVertex(2, 0)",
+                                "addVertex(0, 0) addVertex(1, 0) addVertex(1, 0.0001)",
+                                "addVertex(0, 0) addVertex(1, 0) addVertex(0.5, 0.0000001)"}) {
+        SCOPED_TRACE(outline);
+        EXPECT_NE(luaError(host, std::string("clearVertices() ") + outline +
+                                     " createPolygon('p', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)")
+                      .find("Polygon p has no area"),
+                  std::string::npos);
+    }
+    EXPECT_NE(luaError(host, R"(createBox("b", "", 0/0, 0, 1, 1, 1, 0, 0, true, false, 0))").find("finite position"),
+              std::string::npos);
     EXPECT_NE(luaError(host, R"(createBox("b", "", 0, 0, 1, 1, 1, 0, 0, "yes", false, 0))").find("BOOLEAN"),
               std::string::npos);
     EXPECT_NE(luaError(host, R"(objects.world = nil createBox("b", "", 0, 0, 1, 1, 1, 0, 0, true, false, 0))")
