@@ -225,9 +225,10 @@ void WorldObjects::createObject(Shape shape, const lang::String& name, const lan
     checkUnlocked("created");
     // Everything that can fail is checked before anything is made, so a bad call
     // leaves no half-built object behind.
-    if (shape == CIRCLE && !(radius > 0.0f))
+    // Infinite sizes abort the program in Box2D's mass computation.
+    if (shape == CIRCLE && !(radius > 0.0f && std::isfinite(radius)))
         throw lang::Exception(lang::Format("Circle {0} needs a positive radius", name));
-    if (shape == BOX && !(width > 0.0f && height > 0.0f))
+    if (shape == BOX && !(width > 0.0f && height > 0.0f && std::isfinite(width) && std::isfinite(height)))
         throw lang::Exception(lang::Format("Box {0} needs a positive width and height", name));
     if (shape == POLYGON && (m_vertexList.size() < 3 || m_vertexList.size() > b2_maxPolygonVertices))
         throw lang::Exception(lang::Format("Polygon {0} needs 3 to {1} vertices but has {2}", name,

@@ -130,6 +130,10 @@ TEST_F(WorldObjectsTest, BadShapesAndMissingTablesFailCleanly) {
     }
     EXPECT_NE(luaError(host, R"(createBox("b", "", 0/0, 0, 1, 1, 1, 0, 0, true, false, 0))").find("finite position"),
               std::string::npos);
+    EXPECT_NE(luaError(host, R"(createCircle("c", "", 0, 0, 1/0, 1, 0, 0, true, false, 0))").find("positive radius"),
+              std::string::npos);
+    EXPECT_NE(luaError(host, R"(createBox("b", "", 0, 0, 1/0, 1, 1, 0, 0, true, false, 0))").find("width and height"),
+              std::string::npos);
     EXPECT_NE(luaError(host, R"(createBox("b", "", 0, 0, 1, 1, 1, 0, 0, "yes", false, 0))").find("BOOLEAN"),
               std::string::npos);
     EXPECT_NE(luaError(host, R"(objects.world = nil createBox("b", "", 0, 0, 1, 1, 1, 0, 0, true, false, 0))")
