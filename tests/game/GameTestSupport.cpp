@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace game_test {
 
@@ -53,8 +56,22 @@ lang::Ptr<gr::Image> FakeContext::loadImage(const lang::String& fileName) {
     return new FakeImage(&draws, w, h, textures);
 }
 
+namespace {
+// CTest runs every case as its own process, several at once: each process
+// gets its own folders, removed when it ends.
+struct ScratchRoot {
+    std::filesystem::path path =
+        std::filesystem::path(GAME_TEST_SCRATCH) / ("run-" + std::to_string(getpid()));
+    ~ScratchRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+} // namespace
+
 std::string scratchDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(GAME_TEST_SCRATCH) / name;
+    static ScratchRoot root;
+    std::filesystem::path dir = root.path / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
