@@ -5,6 +5,9 @@
 #include "io/NumberText.h"
 
 #include <climits>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace io {
 
@@ -25,6 +28,13 @@ FileInputStream::FileInputStream(const lang::String& name) : m_name(name) {
         }
     }
     m_file = std::fopen(path.c_str(), "rb");
+    // On Linux a folder opens like a file and only fails on the first read;
+    // callers asking whether a file can be opened must hear no for it.
+    struct stat info;
+    if (m_file && (fstat(fileno(m_file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
     if (!m_file)
         throw IOException(lang::Format("Failed to open {0}", displayName(name)));
     // A negative offset in the index cannot name a region: refuse it rather

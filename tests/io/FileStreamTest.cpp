@@ -56,6 +56,16 @@ TEST(FileInputStream, MissingFileMessageShortensLongNames) {
     }
 }
 
+TEST(FileInputStream, FolderIsNotAFile) {
+    iotest::TempDir dir;
+    try {
+        FileInputStream in(dir.path().c_str());
+        FAIL() << "opened a folder";
+    } catch (const io::IOException& e) {
+        EXPECT_STREQ(("Failed to open " + dir.path()).c_str(), e.getMessage().c_str());
+    }
+}
+
 TEST(FileOutputStream, TruncatesAndWrites) {
     iotest::TempDir dir;
     dir.write("out.txt", "old contents that are long");
