@@ -12,7 +12,7 @@ namespace io {
 
 AppDataInputStream::AppDataInputStream(const lang::String& name)
     : m_path(PathName(AppDataFolder::reading(), name).toString()) {
-    m_file = std::fopen(m_path.c_str(), "rb");
+    m_file = FileInputStream::openFile(m_path);
     if (!m_file)
         throw IOException(lang::Format("Failed to open {0}", FileInputStream::displayName(m_path)));
 }

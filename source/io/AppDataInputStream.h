@@ -11,7 +11,8 @@ namespace io {
 class AppDataInputStream : public InputStream {
 public:
     // name is relative to AppDataFolder::reading(). Throws IOException
-    // "Failed to open {0}" with the full path, and PathName's length errors.
+    // "Failed to open {0}" with the full path, also when it names a folder
+    // (an empty name names the folder itself), and PathName's length errors.
     explicit AppDataInputStream(const lang::String& name);
     ~AppDataInputStream() override;
 

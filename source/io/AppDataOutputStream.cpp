@@ -10,6 +10,7 @@
 #include <exception>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace io {
@@ -27,6 +28,15 @@ void syncDirectoryOf(const lang::String& path) {
     }
 }
 
+// A folder can never be replaced by the rename; refusing it here keeps the
+// failure at the open, before a temporary file is left inside the folder.
+bool namesFolder(const lang::String& path) {
+    if (path.empty() || path.endsWith("/"))
+        return true;
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace
 
 AppDataOutputStream::AppDataOutputStream(const lang::String& name)
@@ -34,7 +44,8 @@ AppDataOutputStream::AppDataOutputStream(const lang::String& name)
     // A name of our own beside the target, so the rename stays inside one
     // file system; O_EXCL keeps two writers from sharing one temporary file.
     static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
+    int attempts = namesFolder(m_path) ? 0 : 100;
+    for (int attempt = 0; attempt < attempts && !m_file; ++attempt) {
         m_tempPath = m_path + "." + numberText(static_cast<long long>(::getpid())) + "-" +
                      numberText(static_cast<long long>(counter++)) + ".tmp";
         int fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -13,7 +13,8 @@ namespace io {
 class AppDataOutputStream : public OutputStream {
 public:
     // name is relative to AppDataFolder::writing(). Throws IOException
-    // "Failed to open {0} for writing" with the full path.
+    // "Failed to open {0} for writing" with the full path, also at once when
+    // the path names a folder (an empty name names the folder itself).
     explicit AppDataOutputStream(const lang::String& name);
     // Commits like close(), but a failure can only be logged and the temporary
     // file removed; the old file stays. When an exception is unwinding through

@@ -17,6 +17,16 @@ lang::String FileInputStream::displayName(const lang::String& name) {
     return lang::String("... ") + name.substring(name.length() - 124);
 }
 
+FILE* FileInputStream::openFile(const lang::String& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    struct stat info;
+    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    return file;
+}
+
 FileInputStream::FileInputStream(const lang::String& name) : m_name(name) {
     lang::String path = name;
     if (const FileBundle* bundle = FileBundle::installed()) {
@@ -27,14 +37,7 @@ FileInputStream::FileInputStream(const lang::String& name) : m_name(name) {
             m_remaining = m_regionSize;
         }
     }
-    m_file = std::fopen(path.c_str(), "rb");
-    // On Linux a folder opens like a file and only fails on the first read;
-    // callers asking whether a file can be opened must hear no for it.
-    struct stat info;
-    if (m_file && (fstat(fileno(m_file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_file = openFile(path);
     if (!m_file)
         throw IOException(lang::Format("Failed to open {0}", displayName(name)));
     // A negative offset in the index cannot name a region: refuse it rather

@@ -32,6 +32,11 @@ public:
     // "... " followed by its last 124 characters.
     static lang::String displayName(const lang::String& name);
 
+    // fopen in binary read mode that refuses a folder (null, as for a missing
+    // file): on Linux a folder opens like a file and fails only on the first
+    // read, after available() has answered a huge size.
+    static FILE* openFile(const lang::String& path);
+
 private:
     FILE* m_file = nullptr;
     lang::String m_name;

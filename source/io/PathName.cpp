@@ -117,9 +117,9 @@ void PathName::removeDots(char* path) {
     }
 }
 
+// An empty second part still counts: joined to a folder it leaves the
+// trailing '/', so the result names the folder and never a file beside it.
 void PathName::parse(const char* first, const char* second) {
-    if (second && !*second)
-        second = nullptr;
     if (*first && second && (*second == '/' || *second == '\\'))
         ++second;
     int firstLen = static_cast<int>(std::strlen(first));

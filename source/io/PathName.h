@@ -17,7 +17,8 @@ public:
     // Throws IOException "Too long path name: "{0}"" beyond 249 characters.
     explicit PathName(const char* path);
     explicit PathName(const lang::String& path) : PathName(path.c_str()) {}
-    // Joins directory and name with one '/'. Throws IOException
+    // Joins directory and name with one '/'; an empty name leaves the
+    // directory with its trailing '/'. Throws IOException
     // "Too long path name: "{0}" and "{1}"" when they do not fit.
     PathName(const char* directory, const char* name);
     PathName(const lang::String& directory, const lang::String& name)

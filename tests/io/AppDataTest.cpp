@@ -106,6 +106,34 @@ TEST_F(AppDataTest, MissingFileReportsTheFullPath) {
     }
 }
 
+// A folder used to open for reading: available() then answered 2 GB and the
+// settings loader reserved that much before the read failed.
+TEST_F(AppDataTest, FoldersAreRefusedForReadingAndWriting) {
+    std::filesystem::create_directory(dir.file("sub"));
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {{"", dir.path() + "/"}, {"sub", dir.file("sub")}, {"sub/", dir.file("sub/")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            AppDataInputStream in(c.name);
+            ADD_FAILURE() << "opened a folder for reading";
+        } catch (const io::IOException& e) {
+            EXPECT_EQ("Failed to open " + c.path, e.getMessage().c_str());
+        }
+        try {
+            AppDataOutputStream out(c.name);
+            ADD_FAILURE() << "opened a folder for writing";
+        } catch (const io::IOException& e) {
+            EXPECT_EQ("Failed to open " + c.path + " for writing", e.getMessage().c_str());
+        }
+    }
+    // No temporary file was left inside or beside the folders.
+    EXPECT_EQ(1, filesInFolder());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("sub")));
+}
+
 TEST_F(AppDataTest, UnsetFolderResolvesAgainstTheWorkingDirectory) {
     AppDataFolder::set("");
     try {

@@ -56,6 +56,10 @@ TEST(PathName, ParsesAndNormalises) {
         {"data", "/x.png", "data/x.png", "", "data/", "x", ".png"},
         {"data/", "x.png", "data/x.png", "", "data/", "x", ".png"},
         {"", "x.png", "x.png", "", "", "x", ".png"},
+        // An empty name keeps the joining '/': the result names the folder.
+        {"data", "", "data/", "", "data/", "", ""},
+        {"data\\", "", "data/", "", "data/", "", ""},
+        {"", "", "", "", "", "", ""},
         {"c:\\a", "b.c", "c:/a/b.c", "c:", "/a/", "b", ".c"},
         {"C:/Users/u/AppData/Roaming/x", "settings.lua", "C:/Users/u/AppData/Roaming/x/settings.lua", "C:",
          "/Users/u/AppData/Roaming/x/", "settings", ".lua"},

@@ -50,6 +50,18 @@ TEST(PropertyParser, SemicolonsCommentsAndDuplicates) {
     EXPECT_EQ("", entries(PropertyParser("  \n-- only a comment\n", "s")));
 }
 
+// Files edited on Windows: the carriage return must end up neither in a value
+// nor in the line count.
+TEST(PropertyParser, CrlfLineEndsParseLikeLf) {
+    PropertyParser p("-- smoke\r\nSize = 4\r\nRate=2.5 -- per second\r\n\r\nLoop = Yes\r\n", "crlf");
+    EXPECT_EQ("loop=Yes|rate=2.5|size=4|", entries(p));
+    EXPECT_EQ(4, p.getInteger("size"));
+    EXPECT_FLOAT_EQ(2.5f, p.getNumber("rate"));
+    EXPECT_TRUE(p.getBoolean("loop"));
+    EXPECT_EQ("Missing \"enabled=<value>\" on line 3 of property set \"ps\":\na = 1\r\nb = 2\r\nenabled true\r\n",
+              messageOf([&] { PropertyParser bad("a = 1\r\nb = 2\r\nenabled true\r\n", "ps"); }));
+}
+
 TEST(PropertyParser, MissingEqualsNamesKeyAndLine) {
     const struct {
         const char* text;
