@@ -4,7 +4,6 @@
 #include "game/ResourceFile.h"
 #include "gr/Context.h"
 #include "gr/Image.h"
-#include "io/PathName.h"
 #include "lang/TempBufferPool.h"
 #include "lang/Throwable.h"
 #include "lang/UTFConverter.h"
@@ -91,11 +90,13 @@ void BitmapFont::load(gr::Context* context, ResourceFile& file) {
 
 void BitmapFont::readFont(gr::Context* context, ResourceFile& file) {
     io::DataInputStream& in = file.in();
-    lang::String imageName = in.readUTF();
-    io::PathName path(io::PathName(file.fileName()).parent().toString(), imageName);
-    lang::Ptr<gr::Image> image = context->loadImage(path.toString());
+    lang::Ptr<gr::Image> image = context->loadImage(file.imagePath(in.readUTF()));
+    // A later "FONT" chunk replaces the font as a whole: the old glyphs go with
+    // their sheet, and so do the metrics they set.
     m_sheet = new SpriteSheet(image.get());
     m_glyphs.clear();
+    m_maxAscending = 0;
+    m_maxDescending = 0;
     m_leading = in.readShort();
     m_tracking = in.readShort();
     int count = file.readCount16();

@@ -20,8 +20,8 @@ class ResourceFile;
 
 class BitmapFont : public IFont {
 public:
-    // Throws the stream's IOExceptions, "Malformed TUV8 file: {0}" and
-    // whatever Context::loadImage throws.
+    // Throws the stream's IOExceptions, "Malformed TUV8 file: {0}", "Missing
+    // image name in {0}" and whatever Context::loadImage throws.
     BitmapFont(gr::Context* context, const lang::String& fileName);
     BitmapFont(gr::Context* context, ResourceFile& file);
     ~BitmapFont() override;

@@ -1,6 +1,7 @@
 #include "game/ResourceFile.h"
 
 #include "io/FileInputStream.h"
+#include "io/PathName.h"
 #include "lang/Throwable.h"
 
 namespace game {
@@ -32,6 +33,12 @@ bool ResourceFile::readHeader() {
     if (static_cast<uint32_t>(m_in.available()) < length)
         throw lang::IOException(lang::Format("Malformed TUV8 file: {0}", m_name));
     return true;
+}
+
+lang::String ResourceFile::imagePath(const lang::String& imageName) const {
+    if (imageName.empty())
+        throw lang::IOException(lang::Format("Missing image name in {0}", m_name));
+    return io::PathName(io::PathName(m_name).parent().toString(), imageName).toString();
 }
 
 void ResourceFile::readChunk(int32_t* id, int32_t* size) {

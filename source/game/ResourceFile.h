@@ -33,6 +33,11 @@ public:
     // returns false.
     bool readHeader();
 
+    // The path of an image the file names, relative to the file's folder.
+    // An empty name would name the folder itself: IOException
+    // "Missing image name in {0}".
+    lang::String imagePath(const lang::String& imageName) const;
+
     // Identifier and size of the next chunk.
     void readChunk(int32_t* id, int32_t* size);
     // Skips n bytes of a chunk; a size reaching past the end skips to the end,

@@ -3,7 +3,6 @@
 #include "game/ResourceFile.h"
 #include "gr/Context.h"
 #include "gr/Image.h"
-#include "io/PathName.h"
 
 namespace game {
 
@@ -30,7 +29,7 @@ SpriteSheet::~SpriteSheet() {
 void SpriteSheet::load(gr::Context* context, ResourceFile& file) {
     io::DataInputStream& in = file.in();
     if (!file.readHeader()) {
-        loadImage(context, file.fileName(), in.readUTF());
+        m_image = context->loadImage(file.imagePath(in.readUTF()));
         readSprites(file);
         return;
     }
@@ -46,14 +45,9 @@ void SpriteSheet::load(gr::Context* context, ResourceFile& file) {
             file.skipRest(size, 2);
             continue;
         }
-        loadImage(context, file.fileName(), in.readUTF());
+        m_image = context->loadImage(file.imagePath(in.readUTF()));
         readSprites(file);
     }
-}
-
-void SpriteSheet::loadImage(gr::Context* context, const lang::String& sheetFile, const lang::String& imageName) {
-    io::PathName path(io::PathName(sheetFile).parent().toString(), imageName);
-    m_image = context->loadImage(path.toString());
 }
 
 void SpriteSheet::readSprites(ResourceFile& file) {

@@ -23,8 +23,8 @@ class ResourceFile;
 class SpriteSheet : public lang::Object {
 public:
     // Loads the file (its full path; the image path is built from it). Throws
-    // the stream's IOExceptions, "Malformed TUV8 file: {0}" and whatever
-    // Context::loadImage throws.
+    // the stream's IOExceptions, "Malformed TUV8 file: {0}", "Missing image
+    // name in {0}" and whatever Context::loadImage throws.
     SpriteSheet(gr::Context* context, const lang::String& fileName);
     // Parses bytes already in memory; used by the fuzz targets.
     SpriteSheet(gr::Context* context, ResourceFile& file);
@@ -46,7 +46,6 @@ private:
     lang::Hashtable<lang::String, lang::Ptr<Sprite>> m_sprites;
 
     void load(gr::Context* context, ResourceFile& file);
-    void loadImage(gr::Context* context, const lang::String& sheetFile, const lang::String& imageName);
     void readSprites(ResourceFile& file);
 };
 

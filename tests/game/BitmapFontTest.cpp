@@ -90,6 +90,52 @@ TEST_F(FontFixture, AnchorsPlaceTheBaseline) {
     EXPECT_EQ(1u, context.draws.size());
 }
 
+// The width that centres or right-aligns a range is the range's own, not the
+// whole text's.
+TEST_F(FontFixture, SubRangeIsAlignedByItsOwnWidth) {
+    struct Case {
+        int first, count, h;
+        float x0;
+        size_t drawn;
+    } cases[] = {
+        {1, 2, game::HCENTER, 88, 2},  // "AB" of "BAB": 24 wide
+        {1, 2, game::RIGHT, 76, 2},
+        {2, 5, game::HCENTER, 94, 1},  // clamped to the last "B": 12 wide
+        {2, 5, game::RIGHT, 88, 1},
+        {0, 1, game::RIGHT, 88, 1},
+        {3, 1, game::RIGHT, 100, 0},   // nothing left to draw
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << "+" << c.count << " h" << c.h);
+        context.draws.clear();
+        EXPECT_EQ(c.first + static_cast<int>(c.drawn),
+                  font->drawString(&context, "BAB", c.first, c.count, 100, 50, game::BASELINE, c.h));
+        ASSERT_EQ(c.drawn, context.draws.size());
+        if (c.drawn > 0) {
+            EXPECT_FLOAT_EQ(c.x0, context.draws[0].x);
+        }
+    }
+}
+
+// A second "FONT" chunk replaces the first; nothing of the first may stay in
+// the metrics, or every line of text would be spaced for glyphs that are gone.
+TEST_F(FontFixture, SecondFontChunkReplacesTheMetricsToo) {
+    writeText(dir + "/huge.png", "x");
+    Bytes first;
+    first.i16(1).utf("huge.png").i16(9).i16(9).i16(1);
+    first.i16('W').i16(0).i16(0).i16(50).i16(60).i16(40);  // ascent 40, descent 20
+    Bytes chunks;
+    chunks.chunk("FONT", first).chunk("FONT", Bytes().i16(1).raw(fontBody()));
+    writeFile(dir + "/two.fnt", chunks.container().data);
+    lang::Ptr<game::BitmapFont> two = new game::BitmapFont(&context, (dir + "/two.fnt").c_str());
+    EXPECT_EQ(nullptr, two->glyph('W'));
+    EXPECT_EQ(4, two->glyphCount());
+    EXPECT_EQ(12, two->maxAscending());
+    EXPECT_EQ(4, two->maxDescending());
+    EXPECT_EQ(3, two->leading());
+    EXPECT_EQ(dir + "/glyphs.png", context.loaded.back());
+}
+
 TEST_F(FontFixture, MissingGlyphThrowsAfterDrawingTheUnitsBeforeIt) {
     try {
         font->drawString(&context, "AB?A", 0, 0, game::TOP, game::LEFT);

@@ -1,5 +1,6 @@
 #include "GameTestSupport.h"
 
+#include "io/FileInputStream.h"
 #include "lang/Throwable.h"
 
 #include <png.h>
@@ -41,14 +42,14 @@ void FakeImage::drawRegion(gr::Context*, float x, float y, int sx, int sy, int s
     m_draws->push_back(Draw{x, y, dw, dh, false, {}, sx, sy, sw, sh});
 }
 
+// Opens the file as the real contexts do, so that the installed bundle is
+// consulted and a folder is refused.
 lang::Ptr<gr::Image> FakeContext::loadImage(const lang::String& fileName) {
-    std::ifstream f(fileName.c_str(), std::ios::binary);
-    if (!f)
-        throw lang::IOException(lang::Format("Failed to open {0}", fileName));
+    io::FileInputStream f(fileName);
     unsigned char header[24] = {};
-    f.read(reinterpret_cast<char*>(header), 24);
+    int got = f.read(header, 24);
     int w = 64, h = 32;
-    if (f.gcount() == 24 && header[1] == 'P' && header[2] == 'N' && header[3] == 'G') {
+    if (got == 24 && header[1] == 'P' && header[2] == 'N' && header[3] == 'G') {
         w = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
         h = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
     }

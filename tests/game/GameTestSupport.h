@@ -53,8 +53,8 @@ private:
     lang::Ptr<FakeTexture> m_texture;
 };
 
-// loadImage needs the file to exist; PNG files get their real size, others
-// 64 x 32. The backing texture is rounded up to powers of two.
+// loadImage reads the file through FileInputStream (bundle included); PNG
+// files get their real size, others 64 x 32. The backing texture is rounded up to powers of two.
 class FakeContext : public gr::Context {
 public:
     FakeContext() { setSize(640, 480); }

@@ -3,11 +3,15 @@
 
 #include "game/LuaResources.h"
 #include "io/ByteArrayInputStream.h"
+#include "io/FileBundle.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace game_test;
 
@@ -53,6 +57,11 @@ void writeFont(const std::string& path) {
     chunks.chunk("FONT", font);
     writeFile(path, chunks.container().data);
     writeText(path.substr(0, path.find_last_of('/')) + "/image.png", "x");
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 void captureDebug(const char* text, void* user) {
@@ -165,6 +174,18 @@ TEST_F(ResFixture, DrawSpriteAnchorsSizesAndMethodCalls) {
     EXPECT_EQ(8, number("w"));
     EXPECT_EQ(20, number("a"));
     EXPECT_EQ(6, number("d"));
+    // In method-call form the size is arguments 7 and 8; with only seven
+    // arguments the sprite keeps its own size.
+    context.draws.clear();
+    run("res:drawSprite('x', 10, 20, 'TOP', 'LEFT', 64, 32)");
+    run("res:drawSprite('x', 10, 20, 'TOP', 'LEFT', 64)");
+    ASSERT_EQ(2u, context.draws.size());
+    EXPECT_FLOAT_EQ(10, context.draws[0].x);
+    EXPECT_FLOAT_EQ(20, context.draws[0].y);
+    EXPECT_FLOAT_EQ(64, context.draws[0].w);
+    EXPECT_FLOAT_EQ(32, context.draws[0].h);
+    EXPECT_FLOAT_EQ(20, context.draws[1].w);
+    EXPECT_FLOAT_EQ(10, context.draws[1].h);
     EXPECT_EQ("Invalid anchor: MIDDLE", error("res.drawSprite('x', 1, 2, 'MIDDLE')"));
     EXPECT_NE(std::string::npos, error("res.drawSprite('x', 1)").find("Excepted type"));
 }
@@ -191,6 +212,23 @@ TEST_F(ResFixture, CompositesThroughTheRegistry) {
     EXPECT_EQ(6, number("oy"));
     EXPECT_EQ(nullptr, r().getSprite("house"));
     EXPECT_NE(nullptr, r().getCompoSprite("house"));
+    run("t = res.getCompoSpriteData('x') plain = #t");
+    EXPECT_EQ(0, number("plain"));  // a plain sprite has no parts to list
+
+    // Composites are not parts: neither one of another set nor one defined
+    // earlier in the same file.
+    for (std::string part : {"house", "lane"}) {
+        Bytes streets;
+        streets.i16(1).i16(2).utf("lane").i16(1).utf("y").i16(0).i16(0);
+        streets.utf("street").i16(1).utf(part).i16(5).i16(5);
+        Bytes file;
+        file.chunk("COMP", streets);
+        writeFile(dir + "/ui/streets.dat", file.container().data);
+        EXPECT_EQ("Sprite \"" + part + "\" not loaded while loading " + dir + "/ui/streets.dat",
+                  error("res.createCompoSpriteSet('ui/streets.dat')"));
+        EXPECT_EQ(nullptr, r().compoSpriteSet("streets"));
+        EXPECT_EQ(nullptr, r().getCompoSprite("lane"));
+    }
     // A given size is ignored for composites.
     run("res.drawSprite('house', 100, 100, 'TOP', 'LEFT', 500, 500)");
     ASSERT_EQ(2u, context.draws.size());
@@ -272,6 +310,99 @@ TEST_F(ResFixture, FailedLoadsLeaveTheRegistryAsItWas) {
     EXPECT_NE(std::string::npos, error("res.createBitmapFont('none.fnt')").find("Failed to open"));
     EXPECT_EQ(nullptr, r().font("none"));
     EXPECT_NE(std::string::npos, error("res.createSpriteSheet('ui/menu.dat', 'yes')").find("Excepted type"));
+}
+
+// Sheets and fonts shipped inside one data file: every read, the images
+// included, goes through the installed bundle, and no loose file exists.
+TEST_F(ResFixture, SheetAndFontLoadThroughAnInstalledBundle) {
+    std::string art = scratchDir("res-art");
+    writePng(art + "/sheet.png", 48, 20, std::vector<uint8_t>(48 * 20 * 4, 255));
+    writePng(art + "/glyphs.png", 24, 16, std::vector<uint8_t>(24 * 16 * 4, 255));
+    Bytes sprt;
+    sprt.i16(1).utf("sheet.png").i16(1).utf("p").i16(0).i16(0).i16(16).i16(8).i16(2).i16(3);
+    Bytes sheet;
+    sheet.chunk("SPRT", sprt);
+    Bytes glyphs;  // the image is named through "..", resolved before the bundle lookup
+    glyphs.i16(1).utf("../img/glyphs.png").i16(1).i16(2).i16(2);
+    glyphs.i16('A').i16(0).i16(0).i16(10).i16(16).i16(12);
+    glyphs.i16('B').i16(10).i16(0).i16(12).i16(10).i16(9);
+    Bytes font;
+    font.chunk("FONT", glyphs);
+
+    // A few bytes first, so that every entry starts with a seek.
+    Bytes pack;
+    pack.raw(Bytes().tag("PACK"));
+    std::string index;
+    auto add = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        index += "pack.dat," + std::string(name) + "," + std::to_string(pack.data.size()) + "," +
+                 std::to_string(bytes.size()) + "\r\n";
+        pack.data.insert(pack.data.end(), bytes.begin(), bytes.end());
+    };
+    add("art/things.dat", sheet.container().data);
+    add("art/sheet.png", readBytes(art + "/sheet.png"));
+    add("fonts/f.fnt", font.container().data);
+    add("img/glyphs.png", readBytes(art + "/glyphs.png"));
+    // A region that runs past the end of its data file.
+    index += "pack.dat,art/cut.dat,4," + std::to_string(pack.data.size() + 100) + "\r\n";
+    std::string packed = dir + "/packed";
+    writeFile(packed + "/pack.dat", pack.data);
+    writeText(packed + "/bundleIndex.idx", index);
+
+    lang::Ptr<io::FileBundle> bundle = new io::FileBundle;
+    bundle->load(packed.c_str(), (packed + "/bundleIndex.idx").c_str());
+    io::FileBundle::install(bundle.get());
+    run("res.setPath('" + packed + "') res.createSpriteSheet('art/things.dat') res.createBitmapFont('fonts/f.fnt')"
+        "res.useFont('f') w, h = res.getSpriteBounds('p') px, py = res.getSpritePivot('p')"
+        "sw = res.getStringWidth('AB') fh = res.getFontHeight()");
+    EXPECT_EQ(16, number("w"));
+    EXPECT_EQ(8, number("h"));
+    EXPECT_EQ(3, number("py"));
+    EXPECT_EQ(24, number("sw"));
+    EXPECT_EQ(16, number("fh"));
+    ASSERT_EQ(2u, context.loaded.size());
+    EXPECT_EQ(packed + "/art/sheet.png", context.loaded[0]);
+    EXPECT_EQ(packed + "/img/glyphs.png", context.loaded[1]);
+    // The size comes from the bundled PNG's own header.
+    EXPECT_EQ(48, r().spriteSheet("things")->image()->width());
+
+    EXPECT_EQ("Unexpected end of file in " + packed + "/art/cut.dat.", error("res.createSpriteSheet('art/cut.dat')"));
+    EXPECT_EQ(nullptr, r().spriteSheet("cut"));
+}
+
+// An empty name joined to a folder names the folder; no loader may go on to
+// open it.
+TEST_F(ResFixture, EmptyNamesFailInsteadOfOpeningTheFolder) {
+    Bytes sprt;
+    sprt.i16(1).utf("").i16(0);
+    Bytes sheet;
+    sheet.chunk("SPRT", sprt);
+    writeFile(dir + "/ui/blank.dat", sheet.container().data);
+    writeFile(dir + "/ui/old.dat", Bytes().utf("").i16(0).data);  // the older form, no magic
+    Bytes glyphs;
+    glyphs.i16(1).utf("").i16(0).i16(0).i16(0);
+    Bytes font;
+    font.chunk("FONT", glyphs);
+    writeFile(dir + "/loc/blank.fnt", font.container().data);
+
+    const struct {
+        const char* script;
+        std::string message;
+    } cases[] = {
+        {"res.createSpriteSheet('ui/blank.dat')", "Missing image name in " + dir + "/ui/blank.dat"},
+        {"res.createSpriteSheet('ui/old.dat')", "Missing image name in " + dir + "/ui/old.dat"},
+        {"res.createBitmapFont('loc/blank.fnt')", "Missing image name in " + dir + "/loc/blank.fnt"},
+        {"res.createSpriteSheet('')", "Failed to open " + dir + "/"},
+        {"res.createTextGroupSet('')", "Failed to open " + dir + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(c.message, error(c.script));
+    }
+    EXPECT_TRUE(context.loaded.empty());
+    EXPECT_EQ(nullptr, r().spriteSheet("blank"));
+    EXPECT_EQ(nullptr, r().spriteSheet("old"));
+    EXPECT_EQ(nullptr, r().font("blank"));
+    EXPECT_EQ(0, r().spriteIndexSize());
 }
 
 } // namespace

@@ -92,6 +92,43 @@ TEST_F(TextFixture, AllLoadsAndReleasesEveryLanguage) {
     EXPECT_FALSE(set->isLoaded("en_EN"));
 }
 
+// A file whose language list promises sv_SE without a "TXGP" for it: loading
+// it finds nothing and stores nothing, and the listed languages still load.
+TEST_F(TextFixture, LanguageWithoutItsGroupLoadsNothing) {
+    Bytes text;
+    text.i16(1);
+    text.chunk("LDAT", Bytes().i16(3).utf("en_EN").utf("fi_FI").utf("sv_SE"));
+    text.chunk("LIDS", Bytes().i16(1).utf("A"));
+    text.chunk("TXGP", Bytes().utf("Hello"));
+    text.chunk("TXGP", Bytes().utf("Hei"));
+    Bytes chunks;
+    chunks.chunk("TEXT", text);
+    lang::Ptr<game::TextGroupSet> set = open(chunks.container(), "short.dat");
+    ASSERT_EQ(3, set->languages().size());
+    EXPECT_EQ(nullptr, set->load("sv_SE").get());
+    EXPECT_FALSE(set->isLoaded("sv_SE"));
+    EXPECT_EQ("Trying to get TextGroup for language which is not loaded. Language: \"sv_SE\"",
+              messageOf([&] { set->get("sv_SE"); }));
+    lang::Ptr<game::TextGroup> first = set->load("ALL");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(lang::String("Hello"), first->get("A"));
+    EXPECT_EQ(lang::String("Hei"), set->get("fi_FI")->get("A"));
+    EXPECT_FALSE(set->isLoaded("sv_SE"));
+    set->release("sv_SE");  // listed, never loaded: nothing happens
+
+    // The older form has an offset for every listed language; one that points
+    // past the texts is an error, not an empty or foreign group.
+    Bytes langs;
+    langs.u8(2).utf("en_EN").utf("sv_SE");
+    Bytes older;
+    older.u8(0).i32(static_cast<int64_t>(langs.data.size())).raw(langs).i16(1).utf("A");
+    older.i32(4).i32(100).utf("Hello");
+    lang::Ptr<game::TextGroupSet> old = open(older, "short-old.dat");
+    EXPECT_EQ(lang::String("Hello"), old->load("en_EN")->get("A"));
+    EXPECT_EQ("Unexpected end of file in " + dir + "/short-old.dat.", messageOf([&] { old->load("sv_SE"); }));
+    EXPECT_FALSE(old->isLoaded("sv_SE"));
+}
+
 TEST_F(TextFixture, MissingKeyIsReturnedAndRemembered) {
     lang::Ptr<game::TextGroupSet> set = open(currentFile());
     game::TextGroup* en = set->load("en_EN").get();
