@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Scripts draw sprites and a localised string through `res` in the real
 program; the screenshot's pixels are checked. The sheet, font and texts are
-built by tvhtool from sources made here. Usage: res_draw_test.py PROGRAM
-TVHTOOL SHADERS. Run under xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
+built by tvhtool from sources made here, read once as loose files and once
+packed into a bundle. Usage: res_draw_test.py PROGRAM TVHTOOL SHADERS. Run
+under xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
 import os
 import shutil
 import subprocess
@@ -26,6 +27,8 @@ function gameResumed() end
 function gamePaused() end
 function update(dt) end
 function createStartUpAssets()
+    local ok, message = _G.pcall(res.createSpriteSheet, "art/cut.dat")
+    say("cut %s", tostring(message))
     res.createSpriteSheet("art/things.dat")
     res.createBitmapFont("fonts/big.fnt")
     res.createTextGroupSet("loc/TEXTS_BASIC.dat")
@@ -82,9 +85,36 @@ def main():
         f.write('name = "res test"\nwidth = 128\nheight = 96\nrenderer = { "gl2" }\n'
                 'publisher = "TvhTest"\nproduct = "Res"\ndatapath = "data/"\nscriptPath = "data/scripts"\n'
                 'deviceModel = "desktop"\n')
+    err = run_and_check(program, config, tmp, "loose files")
+    check("cut " in err and "Failed to open" in err.split("cut ", 1)[1].splitlines()[0],
+          "missing loose file not reported: %s" % err)
+
+    # The same data packed: the art, font and texts exist only inside the
+    # bundle's data file, and one entry runs past the end of that file.
+    packed = os.path.join(tmp, "packed")
+    for d in ("art", "fonts", "loc"):
+        shutil.move(os.path.join(data, d), os.path.join(packed, d))
+    tool(tvhtool, "bundle", packed, data)
+    index = os.path.join(data, "bundleIndex.idx")
+    size = os.path.getsize(os.path.join(data, "data0.dat"))
+    with open(index, "a") as f:
+        f.write("data0.dat,art/cut.dat,0,%d\n" % (size + 100))
+    err = run_and_check(program, config, tmp, "bundle")
+    check("Can't find bundle" not in err, "bundle not installed: %s" % err)
+    cut = err.split("cut ", 1)[1].splitlines()[0] if "cut " in err else ""
+    check("Unexpected end of file in" in cut and "art/cut.dat" in cut,
+          "entry past the end of its data file not reported: %r" % cut)
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+
+
+def run_and_check(program, config, tmp, label):
+    """Runs two frames and checks the report and the picture; returns stderr."""
     shot = os.path.join(tmp, "shot.png")
+    if os.path.exists(shot):
+        os.remove(shot)
     p = run_program(program, config, tmp, frames=2, fixed_dt=0.025, screenshot=shot)
-    check(p.returncode == 0, "exit code %d: %s" % (p.returncode, p.stderr))
+    check(p.returncode == 0, "%s: exit code %d: %s" % (label, p.returncode, p.stderr))
     err = p.stderr
     check("bounds 16 16 pivot 2 3" in err, "bounds and pivot not reported: %s" % err)
     check("locale en_EN" in err, "start-up locale not en_EN: %s" % err)
@@ -117,9 +147,8 @@ def main():
     check(len(lit) >= 3 * 8, "too little text ink (%d pixels) in the box %r" % (len(lit), (10, base - ascent, width)))
     stray = [(x, y) for y in range(70, 96) for x in range(0, 60)
              if (x, y) not in set(inside) and max(pixel(rows, x, y)) > 60]
-    check(not stray, "ink outside the text box: %r" % stray[:5])
-    shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
+    check(not stray, "%s: ink outside the text box: %r" % (label, stray[:5]))
+    return err
 
 
 main()
