@@ -17,7 +17,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/source/framework/tarvenholt $(BUILD)/game/config.lua
+	$(BUILD)/source/main/tarvenholt $(BUILD)/game/config.lua
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -1,13 +1,50 @@
-# tvh_module(NAME SOURCES ... DEPS ...): one static library per module.
-# Headers sit beside their sources; includes are written "module/File.h".
+# Layering: every module is one static library whose headers are reachable
+# only through its own include root, a folder in the build tree that holds
+# nothing but a link named after the module. A target that does not link a
+# module (directly or through a public dependency) cannot include its headers;
+# tests/layering checks that every "module/File.h" include names a module the
+# including target declares itself.
+
+# tvh_include_root(TARGET NAME DIR): "NAME/..." includes reach DIR for TARGET
+# and for every target that links it.
+function(tvh_include_root target name dir)
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${dir} ${root}/${name} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TVH_INCLUDE_ROOTS "${name}=${target}")
+endfunction()
+
+# tvh_module(NAME SOURCES ... DEPS ... PRIVATE_DEPS ...): one static library
+# per module. DEPS are what its public headers need, PRIVATE_DEPS what only its
+# sources use (SDL, OpenGL, decoders). A module may use only modules that come
+# before it in TVH_MODULES; anything else stops the configuration.
 function(tvh_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  list(FIND TVH_MODULES ${name} position)
+  if(position EQUAL -1)
+    message(FATAL_ERROR "Module ${name} is missing from TVH_MODULES in the top-level CMakeLists.txt")
+  endif()
+  foreach(dep IN LISTS M_DEPS M_PRIVATE_DEPS)
+    list(FIND TVH_MODULES ${dep} depPosition)
+    if(NOT depPosition EQUAL -1 AND NOT depPosition LESS position)
+      message(FATAL_ERROR "Module ${name} may not use ${dep}: ${dep} does not come before ${name} in TVH_MODULES")
+    elseif(NOT TARGET ${dep})
+      message(FATAL_ERROR "Module ${name} uses ${dep}, which is neither a module nor a library found so far")
+    endif()
+  endforeach()
   add_library(${name} STATIC ${M_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/source ${PROJECT_SOURCE_DIR}/include)
+  tvh_include_root(${name} ${name} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
-# tvh_test(NAME SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+# tvh_test(NAME SOURCES ... LIBS ...): a GoogleTest program registered with
+# CTest. LIBS names every module the test includes.
 function(tvh_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -25,13 +62,80 @@ function(tvh_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# Adds every sub-folder of the calling directory that has a CMakeLists.txt.
-function(tvh_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(c IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${c} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${c}/CMakeLists.txt)
-      add_subdirectory(${c})
-    endif()
+# tvh_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer program. The sanitizer and
+# coverage flags of a fuzzing build are set once, for every target, in the
+# top-level CMakeLists; this only adds libFuzzer's own main.
+function(tvh_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# tvh_encrypt_scripts(TARGET SOURCE_DIR dir OUTPUT_DIR dir FILES a.lua b.lua ...)
+# Adds TARGET (built by default) that writes each file, encrypted with the
+# script key as the engine expects its scripts, to the same relative path
+# below OUTPUT_DIR.
+function(tvh_encrypt_scripts target)
+  cmake_parse_arguments(G "" "SOURCE_DIR;OUTPUT_DIR" "FILES" ${ARGN})
+  set(outputs)
+  foreach(f IN LISTS G_FILES)
+    set(out ${G_OUTPUT_DIR}/${f})
+    add_custom_command(OUTPUT ${out}
+      COMMAND tvhtool encrypt --key script ${G_SOURCE_DIR}/${f} ${out}
+      DEPENDS ${G_SOURCE_DIR}/${f} tvhtool
+      COMMENT "Encrypting ${f}"
+      VERBATIM)
+    list(APPEND outputs ${out})
   endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+function(tvh_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    tvh_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# tvh_write_layering(FILE): writes what the include check needs, one line per
+# fact, after every target exists:
+#   root <include folder name> <target>
+#   target <name> <source dir> <dependency>...
+#   source <name> <file>
+function(tvh_write_layering file)
+  set(text "")
+  get_property(roots GLOBAL PROPERTY TVH_INCLUDE_ROOTS)
+  foreach(r IN LISTS roots)
+    string(REPLACE "=" " " r "${r}")
+    string(APPEND text "root ${r}\n")
+  endforeach()
+  tvh_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|INTERFACE_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} INTERFACE_LINK_LIBRARIES)
+      set(sources "")
+    else()
+      get_target_property(deps ${t} LINK_LIBRARIES)
+      get_target_property(sources ${t} SOURCES)
+    endif()
+    if(NOT deps)
+      set(deps "")
+    endif()
+    list(JOIN deps " " depText)
+    string(APPEND text "target ${t} ${dir} ${depText}\n")
+    foreach(s IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${dir} NORMALIZE)
+      string(APPEND text "source ${t} ${s}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${file} "${text}")
 endfunction()

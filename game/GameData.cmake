@@ -1,24 +1,6 @@
-# Encrypted game data for the build tree. tvh_encrypt_scripts encrypts Lua
-# sources with the script key, as the engine expects its scripts; the demo
-# game's data folder is made with it for `make run`.
-
-# tvh_encrypt_scripts(TARGET SOURCE_DIR dir OUTPUT_DIR dir FILES a.lua b.lua ...)
-# Adds TARGET (built by default) that writes each file, encrypted, to the same
-# relative path below OUTPUT_DIR.
-function(tvh_encrypt_scripts target)
-  cmake_parse_arguments(G "" "SOURCE_DIR;OUTPUT_DIR" "FILES" ${ARGN})
-  set(outputs)
-  foreach(f IN LISTS G_FILES)
-    set(out ${G_OUTPUT_DIR}/${f})
-    add_custom_command(OUTPUT ${out}
-      COMMAND tvhtool encrypt --key script ${G_SOURCE_DIR}/${f} ${out}
-      DEPENDS ${G_SOURCE_DIR}/${f} tvhtool
-      COMMENT "Encrypting ${f}"
-      VERBATIM)
-    list(APPEND outputs ${out})
-  endforeach()
-  add_custom_target(${target} ALL DEPENDS ${outputs})
-endfunction()
+# The demo game's data folder in the build tree, for `make run`: scripts,
+# definitions and levels encrypted by tvhtool, shaders, the sprite sheet, the
+# font and the texts.
 
 # The demo game: <build>/game/config.lua and <build>/game/data/scripts/*.lua.
 set(TVH_GAME_DIR ${PROJECT_BINARY_DIR}/game)

@@ -2,7 +2,7 @@
 // a 2048 x 2048 RGBA picture beside a plain copy of the same bytes. Input
 // files are made with ImageMagick's `convert` on first use (in the working
 // directory); the decodes run from memory so that disk time stays out.
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
 

@@ -1,11 +1,13 @@
 #include "game/LuaResources.h"
 
 #include "game/Anchor.h"
+#include "lang/Debug.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
-#include "pf/Launcher.h"
 
 #include <lua.hpp>
+
+#include <utility>
 
 namespace game {
 
@@ -43,8 +45,8 @@ lang::String boundsName(lua::LuaState* state) {
 
 } // namespace
 
-LuaResources::LuaResources(lua::LuaState* state, gr::Context* context)
-    : LuaObject(state), m_resources(context) {
+LuaResources::LuaResources(lua::LuaState* state, gr::Context* context, AddressOpener openAddress)
+    : LuaObject(state), m_resources(context), m_openAddress(std::move(openAddress)) {
     registerMethod("setPath", &LuaResources::setPath);
     registerRawMethod("createSpriteSheet", &LuaResources::createSpriteSheet);
     registerRawMethod("createCompoSpriteSet", &LuaResources::createCompoSpriteSet);
@@ -156,7 +158,11 @@ int LuaResources::getFontHeight() {
 }
 
 bool LuaResources::openURL(lang::String address) {
-    pf::Launcher().open(address);
+    // The scripts are told true whatever the platform answers.
+    if (m_openAddress)
+        m_openAddress(address);
+    else
+        lang::debugPrint("openURL: no handler for %s\n", address.c_str());
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "game/Resources.h"
 #include "lua/LuaObject.h"
 
+#include <functional>
+
 namespace lua {
 class LuaState;
 }
@@ -15,7 +17,12 @@ namespace game {
 
 class LuaResources : public lua::LuaObject {
 public:
-    LuaResources(lua::LuaState* state, gr::Context* context);
+    // Hands an address to the platform's browser or handler (openURL); the
+    // platform services sit beside this module, so the program passes it in.
+    using AddressOpener = std::function<bool(const lang::String& address)>;
+
+    // Without an opener, openURL opens nothing (and still answers true).
+    LuaResources(lua::LuaState* state, gr::Context* context, AddressOpener openAddress = AddressOpener());
     ~LuaResources() override;
 
     Resources& resources() { return m_resources; }
@@ -55,6 +62,7 @@ public:
 
 private:
     Resources m_resources;
+    AddressOpener m_openAddress;
 
     IFont* requireFont(const char* message) const;
 };

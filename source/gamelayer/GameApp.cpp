@@ -5,6 +5,7 @@
 #include "gamelayer/GameLua.h"
 #include "gamelayer/WorldObjects.h"
 #include "game/LuaResources.h"
+#include "pf/Launcher.h"
 #include "pf/Locale.h"
 #include "gr/Context.h"
 #include "gr/Shader.h"
@@ -52,7 +53,8 @@ lang::String joinPath(const lang::String& folder, const char* name)
 GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_context(context)
 {
     m_lua = new lua::LuaState();
-    m_resources = std::make_unique<game::LuaResources>(m_lua.get(), context);
+    m_resources = std::make_unique<game::LuaResources>(
+        m_lua.get(), context, [](const lang::String& address) { return pf::Launcher().open(address); });
 
     framework::StartupConfig& config = framework::startupConfig();
     lang::String dataDirectory = os->basePath() + config.dataPath;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "gr/RenderTypes.h"
-#include "gr/SurfaceFormat.h"
-#include "gr/VertexFormat.h"
+#include "formats/SurfaceFormat.h"
+#include "formats/VertexFormat.h"
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
 #include "lang/Object.h"

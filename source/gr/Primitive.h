@@ -3,7 +3,7 @@
 
 #include "gr/ContextObject.h"
 #include "gr/RenderTypes.h"
-#include "gr/VertexFormat.h"
+#include "formats/VertexFormat.h"
 
 namespace gr {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "gr/ContextObject.h"
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 #include "lang/String.h"
 
 namespace gr {

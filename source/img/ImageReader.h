@@ -2,7 +2,7 @@
 // requested surface format, one mip level at a time.
 #pragma once
 
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 #include "io/FileFormat.h"
 #include "lang/Object.h"
 #include "lang/String.h"

@@ -1,7 +1,7 @@
 // Whole-image PNG decoding through libpng over an engine stream.
 #pragma once
 
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 
 #include <cstdint>
 #include <vector>

@@ -406,3 +406,17 @@ TEST_F(ResFixture, EmptyNamesFailInsteadOfOpeningTheFolder) {
 }
 
 } // namespace
+
+TEST_F(ResFixture, OpenURLHandsTheAddressToTheOpenerAndAnswersTrue) {
+    std::vector<std::string> opened;
+    game::LuaResources withOpener(lua.get(), &context, [&opened](const lang::String& address) {
+        opened.push_back(address.c_str());
+        return false;
+    });
+    lua->globals().setTable("web", withOpener);
+    // The answer does not depend on what the platform reports.
+    run("a = web.openURL('https://example.org/x?y=1') b = res.openURL('https://example.org/')");
+    EXPECT_EQ(std::vector<std::string>{"https://example.org/x?y=1"}, opened);
+    EXPECT_TRUE(lua->globals().getBoolean("a"));
+    EXPECT_TRUE(lua->globals().getBoolean("b"));
+}

@@ -1,6 +1,6 @@
 #include "img/ImageReader.h"
 
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
 #include "lang/Throwable.h"

@@ -1,7 +1,7 @@
 // Image loading and PNG writing shared by the commands.
 #pragma once
 
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 #include "lang/String.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ImageFiles.h"
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 
 #include <cstdint>
 #include <vector>

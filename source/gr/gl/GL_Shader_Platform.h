@@ -1,7 +1,7 @@
 // One linked GLSL program with its attribute locations and uniform caches.
 #pragma once
 
-#include "gr/VertexFormat.h"
+#include "formats/VertexFormat.h"
 #include "lang/Array.h"
 #include "lang/Object.h"
 #include "lang/String.h"

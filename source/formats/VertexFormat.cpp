@@ -1,6 +1,6 @@
-#include "gr/VertexFormat.h"
+#include "formats/VertexFormat.h"
 
-#include "gr/HalfFloat.h"
+#include "formats/HalfFloat.h"
 
 #include <cmath>
 #include <cstring>

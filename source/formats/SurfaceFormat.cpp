@@ -1,7 +1,7 @@
-#include "gr/SurfaceFormat.h"
+#include "formats/SurfaceFormat.h"
 
-#include "gr/HalfFloat.h"
-#include "gr/TextureBlocks.h"
+#include "formats/HalfFloat.h"
+#include "formats/TextureBlocks.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gr/TextureBlocks.h"
+#include "formats/TextureBlocks.h"
 
 namespace gr {
 

@@ -1,7 +1,7 @@
-#include "gr/HalfFloat.h"
-#include "gr/SurfaceFormat.h"
-#include "gr/TextureBlocks.h"
-#include "gr/VertexFormat.h"
+#include "formats/HalfFloat.h"
+#include "formats/SurfaceFormat.h"
+#include "formats/TextureBlocks.h"
+#include "formats/VertexFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // Tarvenholt entry point.
 #include "framework/CommandLine.h"
-#include "framework/sdl/MessageBoxes.h"
 #include "framework/sdl/Program.h"
 #include "gamelayer/GameApp.h"
 #include "lang/Throwable.h"
