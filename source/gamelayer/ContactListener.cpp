@@ -1,12 +1,10 @@
 // Impacts, damage, destruction, pass-through and block score.
 #include "gamelayer/ContactListener.h"
 
-#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
-#include "lua/LuaState.h"
-
-#include <lua.hpp>
+#include "lang/Exception.h"
+#include "lang/Format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +20,13 @@ bool blocksGhosts(const RenderObjectData& object) {
            object.bullet;
 }
 
-// The string under key of the table at index, or an empty String.
-lang::String stringField(lua_State* L, int table, const char* key) {
-    lua_getfield(L, table, key);
+// The string under key of an object's table, or "" (also when the object has
+// no table).
+lang::String stringField(const lua::LuaTable& table, const char* key) {
     lang::String value;
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* s = lua_tolstring(L, -1, &length);
-        value = lang::String(s, static_cast<int>(length));
-    }
-    lua_pop(L, 1);
+    if (table.isValid())
+        table.findString(key, &value);
     return value;
-}
-
-bool numberField(lua_State* L, int table, const char* key, double* value) {
-    lua_getfield(L, table, key);
-    bool isNumber = lua_type(L, -1) == LUA_TNUMBER;
-    if (isNumber)
-        *value = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return isNumber;
 }
 
 } // namespace
@@ -113,27 +98,15 @@ void ContactListener::projectiles(RenderObjectData& a, RenderObjectData& b) {
 
 bool ContactListener::factor(const lang::String& set, const char* kind, const lang::String& material,
                              double* value) const {
-    if (set.empty() || !m_blockTable.isValid())
+    if (set.empty())
         return false;
-    lua_State* L = m_world.luaState()->state();
-    LuaStackGuard guard(L);
-    m_blockTable.pushTable();
-    lua_getfield(L, -1, "damageFactors");
-    if (!lua_istable(L, -1))
-        return false;
-    lua_pushlstring(L, set.c_str(), static_cast<size_t>(set.length()));
-    lua_gettable(L, -2);
-    if (!lua_istable(L, -1))
-        return false;
-    lua_getfield(L, -1, kind);
-    if (!lua_istable(L, -1))
-        return false;
-    lua_pushlstring(L, material.c_str(), static_cast<size_t>(material.length()));
-    lua_gettable(L, -2);
-    if (lua_type(L, -1) != LUA_TNUMBER)
-        return false;
-    *value = lua_tonumber(L, -1);
-    return true;
+    lua::LuaTable factors = m_game.findTable("blockTable");
+    for (const lua::LuaKey& key : {lua::LuaKey("damageFactors"), lua::LuaKey(set), lua::LuaKey(kind)}) {
+        if (!factors.isValid())
+            return false;
+        factors = factors.findTable(key);
+    }
+    return factors.isValid() && factors.findNumber(material, value);
 }
 
 void ContactListener::addDeadBlock(const lang::String& name, const lua::LuaTable& table) {
@@ -146,25 +119,21 @@ void ContactListener::addDeadBlock(const lang::String& name, const lua::LuaTable
 
 ContactListener::Damage ContactListener::damageBlock(RenderObjectData& object, double impact, double multiplier) {
     Damage result;
-    lua_State* L = m_world.luaState()->state();
-    LuaStackGuard guard(L);
-    object.table.pushTable();
-    const int t = lua_gettop(L);
+    lua::LuaTable& t = object.table;
     double strength = 0.0;
-    if (!lua_istable(L, t) || !numberField(L, t, "strength", &strength))
+    if (!t.isValid() || !t.findNumber("strength", &strength))
         return result;
     double defence = 0.0;
-    numberField(L, t, "defence", &defence);
+    t.findNumber("defence", &defence);
     double hit = impact * multiplier;
     if (defence > hit) {
         result.shielded = true;
         return result;
     }
     double left = strength - (hit - defence);
-    lua_pushnumber(L, left);
-    lua_setfield(L, t, "strength");
+    t.setNumber("strength", left);
     if (left <= 0.0) {
-        addDeadBlock(object.name, object.table);
+        addDeadBlock(object.name, t);
         result.value = strength;
     } else {
         result.value = impact - defence;
@@ -172,22 +141,28 @@ ContactListener::Damage ContactListener::damageBlock(RenderObjectData& object, d
     return result;
 }
 
+double ContactListener::blockScore() const {
+    lua::LuaTable scores = m_game.findTable("scoreTable");
+    lua::LuaTable blocks = scores.isValid() ? scores.findTable("blocks") : lua::LuaTable();
+    return blocks.isValid() ? blocks.getDouble("score") : 0.0;
+}
+
+void ContactListener::addBlockScore(double damage, double before) {
+    lua::LuaTable scores = m_game.findTable("scoreTable");
+    lua::LuaTable blocks = scores.isValid() ? scores.findTable("blocks") : lua::LuaTable();
+    // Damage that cannot be scored is the game's fault, not a reason to drop
+    // the score without a word.
+    if (!blocks.isValid())
+        throw lang::LuaException(
+            lang::Format("Block damage cannot be scored: the game object has no table scoreTable.blocks"));
+    blocks.setNumber("score", std::floor(damage) * SCORE_PER_DAMAGE + before);
+}
+
 void ContactListener::blocks(RenderObjectData& a, RenderObjectData& b) {
-    lua_State* L = m_world.luaState()->state();
-    lang::String setA, setB, materialA, materialB;
-    {
-        LuaStackGuard guard(L);
-        a.table.pushTable();
-        if (lua_istable(L, -1)) {
-            setA = stringField(L, -1, "damageFactors");
-            materialA = stringField(L, -1, "material");
-        }
-        b.table.pushTable();
-        if (lua_istable(L, -1)) {
-            setB = stringField(L, -1, "damageFactors");
-            materialB = stringField(L, -1, "material");
-        }
-    }
+    lang::String setA = stringField(a.table, "damageFactors");
+    lang::String setB = stringField(b.table, "damageFactors");
+    lang::String materialA = stringField(a.table, "material");
+    lang::String materialB = stringField(b.table, "material");
     double multA = 1.0;  // A's set, applied to B
     double multB = 1.0;  // B's set, applied to A
     factor(setA, "damageMultiplier", materialB, &multA);
@@ -195,16 +170,7 @@ void ContactListener::blocks(RenderObjectData& a, RenderObjectData& b) {
 
     b2Vec2 momentum = a.body->GetMass() * a.body->GetLinearVelocity() - b.body->GetMass() * b.body->GetLinearVelocity();
     double impact = momentum.Length() / m_impactDivisor;
-
-    double score = 0.0;
-    lua::LuaTable blockScore;
-    if (m_game.isTable("scoreTable")) {
-        lua::LuaTable scoreTable = m_game.getTable("scoreTable");
-        if (scoreTable.isTable("blocks")) {
-            blockScore = scoreTable.getTable("blocks");
-            score = blockScore.getDouble("score");
-        }
-    }
+    double score = blockScore();
 
     Damage damageA = damageBlock(a, impact, multB);
     Damage damageB = damageBlock(b, impact, multA);
@@ -219,27 +185,16 @@ void ContactListener::blocks(RenderObjectData& a, RenderObjectData& b) {
     m_game.call("blockCollision", a.name, b.name, impact, damaged, false);
 
     double sum = damageA.value + damageB.value;
-    if (sum > 0.0 && blockScore.isValid())
-        blockScore.setNumber("score", std::floor(sum) * SCORE_PER_DAMAGE + score);
+    if (sum > 0.0)
+        addBlockScore(sum, score);
 }
 
 void ContactListener::projectileHitsObject(b2Contact* contact, RenderObjectData& p, RenderObjectData& o) {
-    lua_State* L = m_world.luaState()->state();
-    lang::String set, material;
-    bool legacy = false;
-    {
-        LuaStackGuard guard(L);
-        p.table.pushTable();
-        if (lua_istable(L, -1)) {
-            set = stringField(L, -1, "damageFactors");
-            lua_getfield(L, -1, "useLegacyCollisionPath");
-            legacy = lua_isboolean(L, -1) && lua_toboolean(L, -1);
-            lua_pop(L, 1);
-        }
-        o.table.pushTable();
-        if (lua_istable(L, -1))
-            material = stringField(L, -1, "material");
-    }
+    lang::String set = stringField(p.table, "damageFactors");
+    lang::String material = stringField(o.table, "material");
+    // Only a real true: a truthy value of another type takes the pending path.
+    bool legacy = p.table.isValid() && p.table.typeOf("useLegacyCollisionPath") == lua::LuaType::Boolean &&
+                  p.table.getBoolean("useLegacyCollisionPath");
     double d = 1.0;
     double s = 1.0;
     factor(set, "damageMultiplier", material, &d);
@@ -252,45 +207,19 @@ void ContactListener::projectileHitsObject(b2Contact* contact, RenderObjectData&
     double impact = momentum.Length() / m_impactDivisor;
 
     double damage = 0.0;
-    {
-        LuaStackGuard guard(L);
-        lua::LuaTable world = m_objects.getTable("world");
-        world.pushTable();
-        lua_pushlstring(L, o.name.c_str(), static_cast<size_t>(o.name.length()));
-        lua_gettable(L, -2);
-        const int t = lua_gettop(L);
-        double strength = 0.0;
-        if (lua_istable(L, t) && numberField(L, t, "strength", &strength)) {
-            double defence = 0.0;
-            numberField(L, t, "defence", &defence);
-            damage = impact - defence;
-            if (damage > 0.0) {
-                double left = strength - damage;
-                lua_pushnumber(L, left);
-                lua_setfield(L, t, "strength");
-                if (left <= 0.0) {
-                    lua::LuaTable table(m_world.luaState(), t);
-                    addDeadBlock(o.name, table);
-                    // The projectile flies on with what the broken object left
-                    // of its impact. impact > 0 here unless defence is negative;
-                    // a zero impact keeps the (zero) relative speed as it is.
-                    double f = 1.0;
-                    if (legacy) {
-                        if (impact > 0.0 && massP > 0.0f)
-                            f = std::min(1.0, (-left / massP) / impact * m_impactDivisor * LEGACY_PASS_FACTOR);
-                        // Allowed inside the step: only the velocity changes.
-                        pb->SetLinearVelocity(static_cast<float>(f) * velocityP);
-                    } else {
-                        if (impact > 0.0)
-                            f = std::min(1.0, (impact - strength) / impact * s);
-                        p.pendingVelocity = true;
-                        p.pendingVelocityX = static_cast<float>(f) * velocityP.x;
-                        p.pendingVelocityY = static_cast<float>(f) * velocityP.y;
-                    }
-                    // No collision response from what it broke.
-                    contact->SetEnabled(false);
-                    damage = strength;
-                }
+    lua::LuaTable t = m_objects.getTable("world").findTable(o.name);
+    double strength = 0.0;
+    if (t.isValid() && t.findNumber("strength", &strength)) {
+        double defence = 0.0;
+        t.findNumber("defence", &defence);
+        damage = impact - defence;
+        if (damage > 0.0) {
+            double left = strength - damage;
+            t.setNumber("strength", left);
+            if (left <= 0.0) {
+                addDeadBlock(o.name, t);
+                passThrough(contact, p, impact, strength, left, s, legacy);
+                damage = strength;
             }
         }
     }
@@ -301,4 +230,29 @@ void ContactListener::projectileHitsObject(b2Contact* contact, RenderObjectData&
         startWobble(o, wobble);
 
     m_game.call("birdCollision", p.name, o.name, impact, std::floor(damage));
+}
+
+// The projectile flies on with what the broken object left of its impact, and
+// the object it broke gives no collision response.
+void ContactListener::passThrough(b2Contact* contact, RenderObjectData& p, double impact, double strength,
+                                  double left, double velocityFactor, bool legacy) {
+    b2Body* body = p.body;
+    b2Vec2 velocity = body->GetLinearVelocity();
+    float mass = body->GetMass();
+    // impact > 0 here unless defence is negative; a zero impact keeps the
+    // (zero) relative speed as it is.
+    double f = 1.0;
+    if (legacy) {
+        if (impact > 0.0 && mass > 0.0f)
+            f = std::min(1.0, (-left / mass) / impact * m_impactDivisor * LEGACY_PASS_FACTOR);
+        // Allowed inside the step: only the velocity changes.
+        body->SetLinearVelocity(static_cast<float>(f) * velocity);
+    } else {
+        if (impact > 0.0)
+            f = std::min(1.0, (impact - strength) / impact * velocityFactor);
+        p.pendingVelocity = true;
+        p.pendingVelocityX = static_cast<float>(f) * velocity.x;
+        p.pendingVelocityY = static_cast<float>(f) * velocity.y;
+    }
+    contact->SetEnabled(false);
 }

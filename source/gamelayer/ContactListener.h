@@ -27,15 +27,13 @@ public:
     // Block score per whole unit of damage.
     static constexpr int SCORE_PER_DAMAGE = 10;
 
-    // game is the game object's table (callbacks, scoreTable, deadBlocks);
-    // objects its `objects` table.
+    // game is the game object's table (callbacks, blockTable, scoreTable,
+    // deadBlocks); objects its `objects` table.
     ContactListener(WorldObjects& world, const lua::LuaTable& game, const lua::LuaTable& objects);
 
     ContactListener(const ContactListener&) = delete;
     ContactListener& operator=(const ContactListener&) = delete;
 
-    // The definitions (blockTable) whose damageFactors sets the rules read.
-    void setBlockTable(const lua::LuaTable& blockTable) { m_blockTable = blockTable; }
     // Where destroyed objects go; while none is bound, the game object's
     // `deadBlocks` field.
     void setDeadBlocks(const lua::LuaTable& deadBlocks) { m_deadBlocks = deadBlocks; }
@@ -66,7 +64,6 @@ private:
     WorldObjects& m_world;
     lua::LuaTable m_game;
     lua::LuaTable m_objects;
-    lua::LuaTable m_blockTable;
     lua::LuaTable m_deadBlocks;
     bool m_loading = false;
     // Relates momentum to impact; fixed for the life of the game.
@@ -76,11 +73,18 @@ private:
     void projectiles(RenderObjectData& a, RenderObjectData& b);
     void blocks(RenderObjectData& a, RenderObjectData& b);
     void projectileHitsObject(b2Contact* contact, RenderObjectData& projectile, RenderObjectData& other);
+    void passThrough(b2Contact* contact, RenderObjectData& projectile, double impact, double strength, double left,
+                     double velocityFactor, bool legacy);
 
     // Damage to object from an impact scaled by multiplier, against its table.
     Damage damageBlock(RenderObjectData& object, double impact, double multiplier);
-    // blockTable.damageFactors[set][kind][material] when it is a number.
+    // The game object's blockTable.damageFactors[set][kind][material] when it
+    // is a number; the scripts may replace blockTable at any time.
     bool factor(const lang::String& set, const char* kind, const lang::String& material, double* value) const;
+    // Adds floor(damage) × SCORE_PER_DAMAGE to scoreTable.blocks.score as it
+    // was read before the contact (`before`).
+    void addBlockScore(double damage, double before);
+    double blockScore() const;
     void addDeadBlock(const lang::String& name, const lua::LuaTable& table);
     static void startWobble(RenderObjectData& object, float amplitude);
 };

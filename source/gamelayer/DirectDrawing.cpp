@@ -1,9 +1,7 @@
+// Rectangles, lines and the 2D transform of the scripts.
 #include "gamelayer/DirectDrawing.h"
 
 #include "gr/Context.h"
-#include "lua/LuaState.h"
-
-#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,25 +42,28 @@ void DirectDrawing::drawLine2D(float x1, float y1, float x2, float y2, float wid
                           static_cast<int>(y2), static_cast<int>(width));
 }
 
-int DirectDrawing::setRenderState(lua::LuaState* state)
+void DirectDrawing::setTranslation(float x, float y)
 {
-    lua_State* L = state->state();
-    const int n = lua_gettop(L);
-    gr::DrawState2D* s = m_context->get2DState();
-    auto number = [L](int i) { return static_cast<float>(luaL_checknumber(L, i)); };
-    if (n >= 2) {
-        s->translation[0] = number(1);
-        s->translation[1] = number(2);
-    }
-    if (n >= 4) {
-        s->scale[0] = number(3);
-        s->scale[1] = number(4);
-    }
-    if (n >= 5)
-        s->setRotation(number(5));
-    if (n >= 7) {
-        s->pivot[0] = number(6);
-        s->pivot[1] = number(7);
-    }
-    return 0;
+    gr::DrawState2D* state = m_context->get2DState();
+    state->translation[0] = x;
+    state->translation[1] = y;
+}
+
+void DirectDrawing::setScale(float x, float y)
+{
+    gr::DrawState2D* state = m_context->get2DState();
+    state->scale[0] = x;
+    state->scale[1] = y;
+}
+
+void DirectDrawing::setRotation(float angle)
+{
+    m_context->get2DState()->setRotation(angle);
+}
+
+void DirectDrawing::setPivot(float x, float y)
+{
+    gr::DrawState2D* state = m_context->get2DState();
+    state->pivot[0] = x;
+    state->pivot[1] = y;
 }

@@ -1,12 +1,10 @@
 // The scripts' direct drawing calls: rectangles, lines and the 2D transform,
-// drawn through the rendering context's 2D state and batch.
+// drawn through the rendering context's 2D state and batch. The script
+// functions that reach them are listed in DirectDrawingBinding.
 #pragma once
 
 namespace gr {
 class Context;
-}
-namespace lua {
-class LuaState;
 }
 
 class DirectDrawing {
@@ -18,9 +16,12 @@ public:
     void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepTransform);
     // Colour channels 0 to 255.
     void drawLine2D(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a);
-    // (tx, ty [, sx, sy [, angle [, px, py]]]): each complete group of the
-    // arguments given sets its part of the 2D state.
-    int setRenderState(lua::LuaState* state);
+
+    // Parts of the context's 2D state (game pixels, radians).
+    void setTranslation(float x, float y);
+    void setScale(float x, float y);
+    void setRotation(float angle);
+    void setPivot(float x, float y);
 
 private:
     gr::Context* m_context;

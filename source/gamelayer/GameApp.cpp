@@ -12,9 +12,8 @@
 #include "io/FileBundle.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
+#include "lua/InternedKeys.h"
 #include "lua/LuaState.h"
-
-#include <lua.hpp>
 
 #include <cfloat>
 #include <cmath>
@@ -53,6 +52,7 @@ lang::String joinPath(const lang::String& folder, const char* name)
 GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_context(context)
 {
     m_lua = new lua::LuaState();
+    m_keyNames = std::make_unique<lua::InternedKeys>(m_lua.get(), KeyNames::names(), KeyNames::COUNT);
     m_resources = std::make_unique<game::LuaResources>(
         m_lua.get(), context, [](const lang::String& address) { return pf::Launcher().open(address); });
 
@@ -107,9 +107,6 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     resetKeyTables();
     host.call("createStartUpAssets");
 
-    // The mixer's per-track voice limits (4, 6, 3, 5, 5 on tracks 1-5) are set
-    // here once audio exists.
-
     // The platform's languages are asked for but the game starts in English;
     // the scripts switch locale themselves.
     (void)pf::Locale().preferredLanguages();
@@ -136,6 +133,7 @@ GameApp::~GameApp()
     // The script host saves settings on its way out and needs the state.
     m_gameLua.reset();
     m_resources.reset();
+    m_keyNames.reset();
     m_lua = nullptr;
     m_bundle = nullptr;
 }
@@ -160,23 +158,15 @@ void GameApp::resetKeyTables()
 
 void GameApp::publishKeyTables()
 {
-    // 267 entries per frame: written straight through the interpreter, with
-    // each table pushed once.
-    lua_State* L = m_lua->state();
-    int top = lua_gettop(L);
-    m_gameLua->keyPressedTable().pushTable();
-    m_gameLua->keyReleasedTable().pushTable();
-    m_gameLua->keyHoldTable().pushTable();
+    lua::LuaTable& pressed = m_gameLua->keyPressedTable();
+    lua::LuaTable& released = m_gameLua->keyReleasedTable();
+    lua::LuaTable& held = m_gameLua->keyHoldTable();
     for (int code = 0; code < KeyNames::COUNT; ++code) {
-        const char* name = KeyNames::name(code);
-        lua_pushboolean(L, m_pressed[code]);
-        lua_setfield(L, top + 1, name);
-        lua_pushboolean(L, m_released[code]);
-        lua_setfield(L, top + 2, name);
-        lua_pushboolean(L, isKeyHeld(code));
-        lua_setfield(L, top + 3, name);
+        lua::LuaKey name = m_keyNames->key(code);
+        pressed.setBoolean(name, m_pressed[code]);
+        released.setBoolean(name, m_released[code]);
+        held.setBoolean(name, isKeyHeld(code));
     }
-    lua_settop(L, top);
 }
 
 void GameApp::keyPressed(int code)
@@ -200,7 +190,9 @@ void GameApp::pointerMoved(float x, float y)
 
 void GameApp::wheel(int n)
 {
-    if (m_gestureState >= 1 && m_gestureState <= 3 && !m_wheelGestureSimulation)
+    bool inGesture = m_gestureState == GestureState::Began || m_gestureState == GestureState::Sweep ||
+                     m_gestureState == GestureState::Zoom;
+    if (inGesture && !m_wheelGestureSimulation)
         return;
     float step = m_zoom < 1 ? 0.1f : 0.2f;
     if (isKeyHeld(framework::KEY_SHIFT))
@@ -237,9 +229,6 @@ void GameApp::activationChanged(bool active)
 bool GameApp::audioActivationChanged(bool active)
 {
     m_audioActive = active;
-    // Starting and stopping the audio output and input (settings.audioEnabled,
-    // true when absent, deciding the start) happens here once audio devices
-    // exist; without them there is nothing that could fail.
     return true;
 }
 
@@ -268,7 +257,7 @@ void GameApp::updateGestures(float dt)
     bool fullscreen = os()->isFullscreen();
     if (fullscreen != m_lastFullscreen) {
         m_lastFullscreen = fullscreen;
-        m_gestureState = 0;
+        m_gestureState = GestureState::Idle;
         if (fullscreen)
             os()->captureMouse(false);
     }
@@ -276,91 +265,102 @@ void GameApp::updateGestures(float dt)
         return;
 
     const lang::Array<framework::Touch>& t = touches();
-    int count = t.size();
-    lua::LuaTable& sweep = m_gameLua->multitouchSweepTable();
-    lua::LuaTable& zoomTable = m_gameLua->multitouchZoomTable();
-    m_previousGestureState = m_gestureState;
-
     switch (m_gestureState) {
-    case 0:
-        if (count == 2 && !selectedBird()) {
-            m_gestureStart[0] = {t[0].x, t[0].y};
-            m_gestureStart[1] = {t[1].x, t[1].y};
-            m_gestureStartDistance = distance(t[0].x, t[0].y, t[1].x, t[1].y);
-            m_gestureStartZoom = m_zoom;
-            m_gestureState = 1;
-        }
-        break;
-    case 1: {
-        if (count != 2 || selectedBird()) {
-            m_gestureState = count == 0 ? 0 : 4;
-            break;
-        }
-        float ax = t[0].x - m_gestureStart[0].x, ay = t[0].y - m_gestureStart[0].y;
-        float bx = t[1].x - m_gestureStart[1].x, by = t[1].y - m_gestureStart[1].y;
-        float la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
-        if (la <= 5 || lb <= 5)
-            break;
-        ax /= la;
-        ay /= la;
-        bx /= lb;
-        by /= lb;
-        float dot = ax * bx + ay * by;
-        if (dot >= -1 && dot <= -0.9f) {
-            m_zoomGestureDistance = distance(t[0].x, t[0].y, t[1].x, t[1].y);
-            zoomTable.setNumber("zoomCoolingTime", -1);
-            m_gestureState = 3;
-        } else if (dot >= 0.9f && dot <= 1 && ((std::fabs(ax) >= 0.9f && std::fabs(ax) <= 1) ||
-                                               (std::fabs(ay) >= 0.9f && std::fabs(ay) <= 1))) {
-            m_sweepLast = {t[0].x, t[0].y};
-            m_sweepDistance = 0;
-            m_sweepTime = 0;
-            m_gestureState = 2;
-        }
+    case GestureState::Idle: gestureIdle(t); break;
+    case GestureState::Began: gestureBegan(t); break;
+    case GestureState::Sweep: gestureSweep(t, dt); break;
+    case GestureState::Zoom: gestureZoom(t); break;
+    case GestureState::WaitForRelease:
+        if (t.empty())
+            m_gestureState = GestureState::Idle;
         break;
     }
-    case 2:
-        if (selectedBird()) {
-            sweep.setBoolean("isSweepping", false);
-            m_gestureState = 4;
-        } else if (count == 0) {
-            publishSweepSpeed();
-            sweep.setBoolean("isSweepping", false);
-            m_gestureState = 0;
-        } else if (count == 2) {
-            float dx = t[0].x - m_sweepLast.x, dy = t[0].y - m_sweepLast.y;
-            sweep.setNumber("sweepOffsetX", dx);
-            sweep.setNumber("sweepOffsetY", dy);
-            sweep.setNumber("sweepCurrentX", t[0].x);
-            sweep.setNumber("sweepCurrentY", t[0].y);
-            sweep.setBoolean("isSweepping", true);
-            m_sweepLast = {t[0].x, t[0].y};
-            if (m_sweepTime >= 0.5f) {
-                m_sweepDistance = 0;
-                m_sweepTime = 0;
-            }
-            m_sweepDistance += dx;
-            m_sweepTime += dt;
-        } else {
-            publishSweepSpeed();
+}
+
+void GameApp::gestureIdle(const lang::Array<framework::Touch>& t)
+{
+    if (t.size() != 2 || selectedBird())
+        return;
+    m_gestureStart[0] = {t[0].x, t[0].y};
+    m_gestureStart[1] = {t[1].x, t[1].y};
+    m_gestureStartDistance = distance(t[0].x, t[0].y, t[1].x, t[1].y);
+    m_gestureStartZoom = m_zoom;
+    m_gestureState = GestureState::Began;
+}
+
+// Once both touches have moved more than 5 pixels, opposite directions make a
+// zoom and the same direction along one axis a sweep.
+void GameApp::gestureBegan(const lang::Array<framework::Touch>& t)
+{
+    if (t.size() != 2 || selectedBird()) {
+        m_gestureState = t.empty() ? GestureState::Idle : GestureState::WaitForRelease;
+        return;
+    }
+    float ax = t[0].x - m_gestureStart[0].x, ay = t[0].y - m_gestureStart[0].y;
+    float bx = t[1].x - m_gestureStart[1].x, by = t[1].y - m_gestureStart[1].y;
+    float la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+    if (la <= 5 || lb <= 5)
+        return;
+    ax /= la;
+    ay /= la;
+    bx /= lb;
+    by /= lb;
+    float dot = ax * bx + ay * by;
+    bool alongAnAxis = (std::fabs(ax) >= 0.9f && std::fabs(ax) <= 1) || (std::fabs(ay) >= 0.9f && std::fabs(ay) <= 1);
+    if (dot >= -1 && dot <= -0.9f) {
+        m_zoomGestureDistance = distance(t[0].x, t[0].y, t[1].x, t[1].y);
+        m_gameLua->multitouchZoomTable().setNumber("zoomCoolingTime", -1);
+        m_gestureState = GestureState::Zoom;
+    } else if (dot >= 0.9f && dot <= 1 && alongAnAxis) {
+        m_sweepLast = {t[0].x, t[0].y};
+        m_sweepDistance = 0;
+        m_sweepTime = 0;
+        m_gestureState = GestureState::Sweep;
+    }
+}
+
+void GameApp::gestureSweep(const lang::Array<framework::Touch>& t, float dt)
+{
+    lua::LuaTable& sweep = m_gameLua->multitouchSweepTable();
+    if (selectedBird()) {
+        sweep.setBoolean("isSweepping", false);
+        m_gestureState = GestureState::WaitForRelease;
+    } else if (t.empty()) {
+        publishSweepSpeed();
+        sweep.setBoolean("isSweepping", false);
+        m_gestureState = GestureState::Idle;
+    } else if (t.size() == 2) {
+        float dx = t[0].x - m_sweepLast.x, dy = t[0].y - m_sweepLast.y;
+        sweep.setNumber("sweepOffsetX", dx);
+        sweep.setNumber("sweepOffsetY", dy);
+        sweep.setNumber("sweepCurrentX", t[0].x);
+        sweep.setNumber("sweepCurrentY", t[0].y);
+        sweep.setBoolean("isSweepping", true);
+        m_sweepLast = {t[0].x, t[0].y};
+        // The speed is measured over the last half second or so.
+        if (m_sweepTime >= 0.5f) {
+            m_sweepDistance = 0;
+            m_sweepTime = 0;
         }
-        break;
-    case 3:
-        if (count == 0) {
-            zoomTable.setNumber("zoomCoolingTime", 0);
-            m_gestureState = 0;
-        } else if (count == 2) {
-            if (m_zoomGestureDistance > 0)
-                m_zoom = distance(t[0].x, t[0].y, t[1].x, t[1].y) / m_zoomGestureDistance * m_gestureStartZoom;
-        } else {
-            zoomTable.setNumber("zoomCoolingTime", 0);
-            m_gestureState = 4;
-        }
-        break;
-    default:
-        if (count == 0)
-            m_gestureState = 0;
-        break;
+        m_sweepDistance += dx;
+        m_sweepTime += dt;
+    } else {
+        publishSweepSpeed();
+    }
+}
+
+void GameApp::gestureZoom(const lang::Array<framework::Touch>& t)
+{
+    lua::LuaTable& zoomTable = m_gameLua->multitouchZoomTable();
+    if (t.empty()) {
+        zoomTable.setNumber("zoomCoolingTime", 0);
+        m_gestureState = GestureState::Idle;
+    } else if (t.size() == 2) {
+        if (m_zoomGestureDistance > 0)
+            m_zoom = distance(t[0].x, t[0].y, t[1].x, t[1].y) / m_zoomGestureDistance * m_gestureStartZoom;
+    } else {
+        zoomTable.setNumber("zoomCoolingTime", 0);
+        m_gestureState = GestureState::WaitForRelease;
     }
 }
 
@@ -390,7 +390,6 @@ void GameApp::applyVolumeKeys(bool up, bool down)
         m_masterVolume = clampUnit(m_masterVolume - 0.1f);
         m_gameLua->getTable("settings").setNumber("volume", m_masterVolume);
     }
-    // The mixer takes m_masterVolume here once audio exists.
 }
 
 void GameApp::applyResolutionRequest()
@@ -437,7 +436,6 @@ void GameApp::update(float dt, gr::Context* context, int)
     host.draw();
     context->endScene();
     context->present();
-    // The context's per-frame statistics are reset here once it keeps them.
 
     if (os()->isMouseCaptured()) {
         host.cursorTable().setNumber("x", 0);

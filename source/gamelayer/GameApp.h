@@ -17,10 +17,22 @@ namespace io {
 class FileBundle;
 }
 namespace lua {
+class InternedKeys;
 class LuaState;
 }
 
 class GameLua;
+
+// The two-finger gestures, while the window is fullscreen.
+enum class GestureState {
+    Idle,
+    // Two touches appeared; their movement decides between sweep and zoom.
+    Began,
+    Sweep,
+    Zoom,
+    // Over or broken off: nothing happens until every touch is gone.
+    WaitForRelease,
+};
 
 class GameApp : public framework::App {
 public:
@@ -64,7 +76,7 @@ public:
     // 0..1; what the mixer gets once audio output exists.
     float masterVolume() const { return m_masterVolume; }
     bool audioActive() const { return m_audioActive; }
-    int gestureState() const { return m_gestureState; }
+    GestureState gestureState() const { return m_gestureState; }
 
 private:
     struct Point {
@@ -74,6 +86,8 @@ private:
 
     gr::Context* m_context;
     lang::Ptr<lua::LuaState> m_lua;
+    // The key names of the three key tables, written every frame.
+    std::unique_ptr<lua::InternedKeys> m_keyNames;
     lang::Ptr<io::FileBundle> m_bundle;
     // Not a Ptr, for the reason given below; goes after GameLua, before the state.
     std::unique_ptr<game::LuaResources> m_resources;
@@ -94,8 +108,7 @@ private:
     float m_masterVolume = 1;
     bool m_wheelGestureSimulation = true;
 
-    int m_gestureState = 0;
-    int m_previousGestureState = 0;
+    GestureState m_gestureState = GestureState::Idle;
     Point m_gestureStart[2];
     float m_gestureStartDistance = -1;
     float m_gestureStartZoom = 1;
@@ -116,6 +129,11 @@ private:
     void publishKeyTables();
     void updateSmoothZoom(float dt);
     void updateGestures(float dt);
+    // One per gesture state: what the touches of this frame do to it.
+    void gestureIdle(const lang::Array<framework::Touch>& t);
+    void gestureBegan(const lang::Array<framework::Touch>& t);
+    void gestureSweep(const lang::Array<framework::Touch>& t, float dt);
+    void gestureZoom(const lang::Array<framework::Touch>& t);
     void updatePinchZoom();
     void publishSweepSpeed();
     void applyVolumeKeys(bool up, bool down);

@@ -19,8 +19,6 @@
 #include "pf/VideoPlayer.h"
 #include "pf/WebView.h"
 
-#include <lua.hpp>
-
 #include <cstring>
 #include <exception>
 
@@ -100,7 +98,6 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
     setTable("highscores", PersistentTables::load(m_state, HIGHSCORES_FILE, m_saveKey));
     setTable("settings", PersistentTables::load(m_state, SETTINGS_FILE, m_saveKey));
 
-    // The particle manager is created here once game particles exist.
     m_videoPlayer = new pf::VideoPlayer();
 }
 
@@ -147,9 +144,6 @@ void GameLua::loadGameLogic(const lang::String& path)
 
 void GameLua::update(float dt)
 {
-    // Audio output starts here once the mixer exists (when the application's
-    // audio is active and settings.audioEnabled is true).
-
     setNumber("screenWidth", m_context->width());
     setNumber("screenHeight", m_context->height());
 
@@ -167,8 +161,6 @@ void GameLua::update(float dt)
     deliverVersionResults();
 
     call("update", dt, dt);
-
-    // The game particles advance here, while physics is enabled.
 }
 
 void GameLua::draw()
@@ -312,10 +304,11 @@ void GameLua::setGameOn(bool on)
 
 bool GameLua::checkForLuaFile(lang::String path)
 {
+    // Opening is the test: the bundle or the file system may hold the file.
     try {
         io::FileInputStream in(resolve(path));
         return true;
-    } catch (...) {
+    } catch (const lang::IOException&) {
         return false;
     }
 }
@@ -384,34 +377,26 @@ void GameLua::playVideo(lang::String path)
 
 void GameLua::printGlobals()
 {
-    lua_State* L = m_state->state();
-    int top = lua_gettop(L);
-    pushTable();
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        if (lua_type(L, -1) != LUA_TFUNCTION) {
-            if (lua_type(L, -2) == LUA_TSTRING)
-                lang::debugPrint("Name: %s\n", lua_tostring(L, -2));
-            else if (lua_type(L, -2) == LUA_TNUMBER)
-                lang::debugPrint("Number: %f\n", lua_tonumber(L, -2));
-        }
-        lua_pop(L, 1);
-    }
-    lua_settop(L, top);
+    forEach([](const lua::LuaEntry& entry) {
+        if (entry.valueType() == lua::LuaType::Function)
+            return;
+        if (entry.keyType() == lua::LuaType::String)
+            lang::debugPrint("Name: %s\n", entry.keyText().c_str());
+        else if (entry.keyType() == lua::LuaType::Number)
+            lang::debugPrint("Number: %f\n", entry.keyNumber());
+    });
 }
 
-int GameLua::loadLuaFileToObject(lua::LuaState* state)
+void GameLua::loadScriptIntoObject(const lang::String& path, lua::LuaTable& target, const lang::String& key)
 {
-    lang::String path = state->toString(1);
-    lua::LuaTable target = state->toTable(2);
-    lang::String key = state->toString(3);
     reportFailures(&path, [&] {
+        // Shaped like every object table the scripts see, and addressed as the game object.
         lua::LuaTable object(m_state);
+        object.setAddress(0, static_cast<lua::LuaObject*>(this));
         object.setTable("_G", m_state->globals());
         object.setTable("this", object);
         object.setTable("gamelua", *this);
         runScript(path, path, &object);
         target.setTable(key, object);
     });
-    return 0;
 }

@@ -1,11 +1,11 @@
 // The native object the game scripts live in: its table is the environment of
 // every game script, and the engine's API is registered on it.
 //
-// The API table is registered in one place, GameLua::registerApi (GameLuaApi.cpp),
-// in the order of the API list. Groups of functions with state of their own are
-// components that GameLua owns and whose methods are registered there as well
-// (ServiceStubs now; world objects, joints, contacts, levels, drawing,
-// particles and text clipping join the same way).
+// The script API is registered in one place, GameLua::registerApi
+// (GameLuaBinding.cpp): the host's own function table and those of the
+// components GameLua owns (world objects, joints, levels, drawing), each a
+// static table beside its component. docs/api/script-api.txt lists every
+// function; a test holds the registered names to that list.
 #pragma once
 
 #include "gamelayer/ServiceStubs.h"
@@ -121,7 +121,10 @@ public:
     void hideVantornNews();
     void playVideo(lang::String path);
     void printGlobals();
-    int loadLuaFileToObject(lua::LuaState* state);
+    // loadLuaFileToObject: runs the script in a new object table (keys 0,
+    // "_G", "this", and "gamelua" for this table) stored as target[key].
+    // Failures are reported and loading goes on.
+    void loadScriptIntoObject(const lang::String& path, lua::LuaTable& target, const lang::String& key);
 
     // VideoPlayerObserver
     void videoFinished() override;

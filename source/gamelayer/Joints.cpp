@@ -1,7 +1,6 @@
 // Joint creation, removal, parameter changes and the per-frame anchor mirror.
 #include "gamelayer/Joints.h"
 
-#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
 #include "lang/Debug.h"
@@ -10,48 +9,11 @@
 #include "lua/LuaState.h"
 
 #include <box2d/box2d.h>
-#include <lua.hpp>
 
 #include <cfloat>
 #include <cmath>
 
 namespace {
-
-// Readers of a joint table on the stack: missing keys give the default.
-float number(lua_State* L, int table, const char* key, float fallback) {
-    lua_getfield(L, table, key);
-    float value = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : fallback;
-    lua_pop(L, 1);
-    return value;
-}
-
-bool boolean(lua_State* L, int table, const char* key, bool fallback) {
-    lua_getfield(L, table, key);
-    bool value = lua_isnil(L, -1) ? fallback : lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    return value;
-}
-
-bool has(lua_State* L, int table, const char* key) {
-    lua_getfield(L, table, key);
-    bool present = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    return present;
-}
-
-lang::String text(lua_State* L, int table, const char* key) {
-    lua_getfield(L, table, key);
-    size_t length = 0;
-    const char* s = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tolstring(L, -1, &length)
-                                                                                       : nullptr;
-    lang::String value = s ? lang::String(s, static_cast<int>(length)) : lang::String();
-    lua_pop(L, 1);
-    return value;
-}
-
-float argument(lua_State* L, int index) {
-    return lua_isnumber(L, index) ? static_cast<float>(lua_tonumber(L, index)) : 0.0f;
-}
 
 // Distance joints: a frequency of 0 is a rigid rod of the rest length; anything
 // else a spring around it, with Box2D's stiffness and damping derived from the
@@ -72,77 +34,6 @@ void applySpring(b2DistanceJoint* joint, float frequency, float dampingRatio) {
     }
 }
 
-void setNumber(lua_State* L, int table, const char* key, float value) {
-    lua_pushnumber(L, value);
-    lua_setfield(L, table, key);
-}
-
-void setBoolean(lua_State* L, int table, const char* key, bool value) {
-    lua_pushboolean(L, value ? 1 : 0);
-    lua_setfield(L, table, key);
-}
-
-// The joint's table in objects.joints while setJointParameters changes it;
-// table 0 when the scripts no longer have one.
-struct Mirror {
-    lua_State* L;
-    int table;
-    void number(const char* key, float value) const {
-        if (table)
-            setNumber(L, table, key, value);
-    }
-    void boolean(const char* key, bool value) const {
-        if (table)
-            setBoolean(L, table, key, value);
-    }
-};
-
-// A key present in the parameter table (argument 1) is applied and mirrored;
-// true when it was there.
-template <class Apply>
-bool numberParameter(lua_State* L, const char* key, const Mirror& mirror, Apply apply) {
-    if (!has(L, 1, key))
-        return false;
-    float value = number(L, 1, key, 0.0f);
-    apply(value);
-    mirror.number(key, value);
-    return true;
-}
-
-template <class Apply>
-bool booleanParameter(lua_State* L, const char* key, const Mirror& mirror, Apply apply) {
-    if (!has(L, 1, key))
-        return false;
-    bool value = boolean(L, 1, key, false);
-    apply(value);
-    mirror.boolean(key, value);
-    return true;
-}
-
-// Revolute and prismatic joints share their motor and limit keys; maxTorque is
-// the motor's torque for the one and its force for the other.
-template <class JointType>
-void setMotorAndLimits(lua_State* L, const lang::String& name, JointType* j, void (JointType::*setMaxMotor)(float),
-                       const Mirror& mirror) {
-    // Box2D aborts the program on limits that cross, also for a moment: a
-    // table that raises both limits above the current upper one would cross
-    // if the lower one went in on its own. Both go in together, and limits
-    // that cross in the end are refused before anything changes.
-    float lower = has(L, 1, "lowerLimit") ? number(L, 1, "lowerLimit", 0.0f) : j->GetLowerLimit();
-    float upper = has(L, 1, "upperLimit") ? number(L, 1, "upperLimit", 0.0f) : j->GetUpperLimit();
-    if (!(lower <= upper))
-        throw lang::Exception(
-            lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}", name, lower, upper));
-    booleanParameter(L, "motor", mirror, [j](bool on) { j->EnableMotor(on); });
-    numberParameter(L, "motorSpeed", mirror, [j](float v) { j->SetMotorSpeed(v); });
-    numberParameter(L, "maxTorque", mirror, [j, setMaxMotor](float v) { (j->*setMaxMotor)(v); });
-    booleanParameter(L, "limit", mirror, [j](bool on) { j->EnableLimit(on); });
-    bool lowerGiven = numberParameter(L, "lowerLimit", mirror, [](float) {});
-    bool upperGiven = numberParameter(L, "upperLimit", mirror, [](float) {});
-    if (lowerGiven || upperGiven)
-        j->SetLimits(lower, upper);
-}
-
 // Index of the record called name, or -1.
 int indexByName(const lang::Array<Joints::Record>& records, const lang::String& name) {
     for (int i = 0; i < records.size(); ++i)
@@ -152,17 +43,69 @@ int indexByName(const lang::Array<Joints::Record>& records, const lang::String& 
 }
 
 // What createJoint publishes of a revolute or prismatic joint's motor and limits.
-void publishMotorAndLimits(lua_State* L, int table, bool motor, float motorSpeed, float maxMotor, bool limit,
+void publishMotorAndLimits(lua::LuaTable& table, bool motor, float motorSpeed, float maxMotor, bool limit,
                            float lower, float upper) {
-    setBoolean(L, table, "motor", motor);
-    setNumber(L, table, "motorSpeed", motorSpeed);
-    setNumber(L, table, "maxTorque", maxMotor);
-    setBoolean(L, table, "limit", limit);
-    setNumber(L, table, "lowerLimit", lower);
-    setNumber(L, table, "upperLimit", upper);
+    table.setBoolean("motor", motor);
+    table.setNumber("motorSpeed", motorSpeed);
+    table.setNumber("maxTorque", maxMotor);
+    table.setBoolean("limit", limit);
+    table.setNumber("lowerLimit", lower);
+    table.setNumber("upperLimit", upper);
+}
+
+// Revolute and prismatic joints share their motor and limit parameters;
+// maxTorque is the motor's torque for the one and its force for the other.
+template <class JointType>
+void setMotorAndLimits(const Joints::Parameters& p, JointType* j, void (JointType::*setMaxMotor)(float),
+                       lua::LuaTable& mirror) {
+    // Box2D aborts the program on limits that cross, also for a moment: a
+    // table that raises both limits above the current upper one would cross
+    // if the lower one went in on its own. Both go in together, and limits
+    // that cross in the end are refused before anything changes.
+    float lower = p.lowerLimit.value_or(j->GetLowerLimit());
+    float upper = p.upperLimit.value_or(j->GetUpperLimit());
+    if (!(lower <= upper))
+        throw lang::Exception(lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}",
+                                           p.name, lower, upper));
+    if (p.motor)
+        j->EnableMotor(*p.motor);
+    if (p.motorSpeed)
+        j->SetMotorSpeed(*p.motorSpeed);
+    if (p.maxTorque)
+        (j->*setMaxMotor)(*p.maxTorque);
+    if (p.limit)
+        j->EnableLimit(*p.limit);
+    if (p.lowerLimit || p.upperLimit)
+        j->SetLimits(lower, upper);
+    if (!mirror.isValid())
+        return;
+    if (p.motor)
+        mirror.setBoolean("motor", *p.motor);
+    if (p.motorSpeed)
+        mirror.setNumber("motorSpeed", *p.motorSpeed);
+    if (p.maxTorque)
+        mirror.setNumber("maxTorque", *p.maxTorque);
+    if (p.limit)
+        mirror.setBoolean("limit", *p.limit);
+    if (p.lowerLimit)
+        mirror.setNumber("lowerLimit", *p.lowerLimit);
+    if (p.upperLimit)
+        mirror.setNumber("upperLimit", *p.upperLimit);
 }
 
 } // namespace
+
+Joints::Definition Joints::Definition::forType(double type) {
+    Definition def;
+    def.type = type;
+    if (type == PRISMATIC) {
+        def.limit = true;
+        def.upperLimit = DEFAULT_PRISMATIC_UPPER;
+        def.motor = true;
+        def.backAndForth = true;
+    }
+    return def;
+}
 
 Joints::Joints(WorldObjects& world, const lua::LuaTable& objects) : m_world(world), m_objects(objects) {}
 
@@ -176,11 +119,7 @@ void Joints::checkUnlocked(const char* what) const {
             lang::Format("Joints cannot be {0} while the physics world is stepping", lang::String(what)));
 }
 
-lua::LuaTable Joints::jointsTable() const {
-    if (m_objects.isValid() && m_objects.isTable("joints"))
-        return m_objects.getTable("joints");
-    return lua::LuaTable();
-}
+lua::LuaTable Joints::jointsTable() const { return m_objects.isValid() ? m_objects.findTable("joints") : lua::LuaTable(); }
 
 const Joints::Record* Joints::findJoint(const lang::String& name) const {
     int i = indexByName(m_jointRecords, name);
@@ -189,48 +128,15 @@ const Joints::Record* Joints::findJoint(const lang::String& name) const {
 
 // ---- creation ----
 
-int Joints::createJoint(lua::LuaState* state) {
-    lua_State* L = state->state();
-    int top = lua_gettop(L);
-    if (top < 1 || !lua_istable(L, top))
-        throw lang::Exception(lang::Format("createJoint needs a joint table as its last argument"));
-    create(state, top, top);
-    return 0;
-}
-
-int Joints::createJoints(lua::LuaState* state) {
-    lua_State* L = state->state();
-    if (!lua_istable(L, 1))
-        throw lang::Exception(lang::Format("createJoints needs a table of joint tables"));
-    LuaStackGuard guard(L);
-    lua_pushnil(L);
-    while (lua_next(L, 1) != 0) {
-        if (lua_istable(L, -1))
-            create(state, lua_gettop(L), 0);
-        lua_pop(L, 1);
-    }
-    return 0;
-}
-
-void Joints::create(lua::LuaState* state, int t, int argumentCount) {
-    lua_State* L = state->state();
-    LuaStackGuard guard(L);
+void Joints::create(const Definition& def) {
     checkUnlocked("created");
-
-    int type = static_cast<int>(number(L, t, "type", 0.0f));
-    if (type < DISTANCE || type > TIMED_LINK)
-        throw lang::Exception(lang::Format("Joint {0} has the unknown type {1}", text(L, t, "name"), type));
-    Record record;
-    record.name = text(L, t, "name");
-    record.end1 = text(L, t, "end1");
-    record.end2 = text(L, t, "end2");
-    lua_getfield(L, t, "coordType");
-    record.coordType = lua_isnumber(L, -1) ? roundCoordType(lua_tonumber(L, -1)) : BODY_ORIGINS;
-    lua_pop(L, 1);
-    float x1 = number(L, t, "x1", 0.0f);
-    float x2 = number(L, t, "x2", 0.0f);
-    float y1 = number(L, t, "y1", 0.0f);
-    float y2 = number(L, t, "y2", 0.0f);
+    // Only the exact numbers name a kind: 3.7 is no revolute joint.
+    bool known = false;
+    for (int type = DISTANCE; type <= TIMED_LINK; ++type)
+        known = known || def.type == type;
+    if (!known)
+        throw lang::Exception(lang::Format("Joint {0} has the unknown type {1}", def.name, def.type));
+    const int type = static_cast<int>(def.type);
 
     // Looked up before anything is made, so a missing objects.joints leaves no
     // Box2D joint without a record behind.
@@ -239,140 +145,38 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
     RenderObjectData* a = nullptr;
     RenderObjectData* b = nullptr;
     if (type != TIMED_LINK) {
-        a = m_world.find(record.end1);
-        b = m_world.find(record.end2);
+        a = m_world.find(def.end1);
+        b = m_world.find(def.end2);
         if (!a || !b) {
             // The scripts create both objects before the joint; without them
             // there is nothing to join.
-            lang::debugPrint("Body name : %s", (!a ? record.end1 : record.end2).c_str());
+            lang::debugPrint("Body name : %s", (!a ? def.end1 : def.end2).c_str());
             return;
         }
         // Box2D aborts the program on a joint from a body to itself.
         if (a == b)
-            throw lang::Exception(lang::Format("Joint {0} joins {1} to itself", record.name, record.end1));
+            throw lang::Exception(lang::Format("Joint {0} joins {1} to itself", def.name, def.end1));
     }
 
-    lua_newtable(L);
-    const int jt = lua_gettop(L);
-    state->pushString(record.name);
-    lua_setfield(L, jt, "name");
-    state->pushString(record.end1);
-    lua_setfield(L, jt, "end1");
-    state->pushString(record.end2);
-    lua_setfield(L, jt, "end2");
-    setNumber(L, jt, "type", static_cast<float>(type));
-    setNumber(L, jt, "coordType", static_cast<float>(record.coordType));
-
-    b2World* world = m_world.world();
-    b2Body* bodyA = a ? a->body : nullptr;
-    b2Body* bodyB = b ? b->body : nullptr;
-    bool collideConnected = boolean(L, t, "collideConnected", false);
-
-    switch (type) {
-    case DISTANCE: {
-        b2DistanceJointDef def;
-        def.bodyA = bodyA;
-        def.bodyB = bodyB;
-        def.collideConnected = collideConnected;
-        if (record.coordType == WORLD_POINTS) {
-            x1 = argumentCount >= 6 ? argument(L, 6) : 0.0f;
-            y1 = argumentCount >= 7 ? argument(L, 7) : 0.0f;
-            x2 = argumentCount >= 8 ? argument(L, 8) : 0.0f;
-            y2 = argumentCount >= 9 ? argument(L, 9) : 0.0f;
-            // Offsets from the body positions, deliberately not rotated into
-            // the body frames: levels were laid out with this rule.
-            def.localAnchorA = b2Vec2(x1, y1) - bodyA->GetPosition();
-            def.localAnchorB = b2Vec2(x2, y2) - bodyB->GetPosition();
-            def.length = (b2Vec2(x2, y2) - b2Vec2(x1, y1)).Length();
-        } else if (record.coordType == LOCAL_POINTS) {
-            def.localAnchorA = b2Vec2(x1, y1);
-            def.localAnchorB = b2Vec2(x2, y2);
-            def.length = (bodyB->GetWorldPoint(def.localAnchorB) - bodyA->GetWorldPoint(def.localAnchorA)).Length();
-        } else {
-            def.localAnchorA.SetZero();
-            def.localAnchorB.SetZero();
-            def.length = (bodyB->GetPosition() - bodyA->GetPosition()).Length();
-        }
-        def.minLength = def.length;
-        def.maxLength = def.length;
-        record.frequency = number(L, t, "frequency", DEFAULT_FREQUENCY);
-        record.dampingRatio = number(L, t, "dampingRatio", DEFAULT_DAMPING_RATIO);
-        auto* joint = static_cast<b2DistanceJoint*>(world->CreateJoint(&def));
-        applySpring(joint, record.frequency, record.dampingRatio);
-        record.joint = joint;
-        if (record.coordType != LOCAL_POINTS) {
-            b2Vec2 anchorA = joint->GetAnchorA();
-            b2Vec2 anchorB = joint->GetAnchorB();
-            x1 = anchorA.x, y1 = anchorA.y, x2 = anchorB.x, y2 = anchorB.y;
-        }
-        setNumber(L, jt, "frequency", record.frequency);
-        setNumber(L, jt, "dampingRatio", record.dampingRatio);
-        setNumber(L, jt, "collideConnected", collideConnected ? 1.0f : 0.0f);
-        break;
-    }
-    case WELD: {
-        b2WeldJointDef def;
-        b2Vec2 p1 = bodyA->GetWorldPoint(b2Vec2(x1, y1));
-        b2Vec2 p2 = bodyB->GetWorldPoint(b2Vec2(x2, y2));
-        def.Initialize(bodyA, bodyB, 0.5f * (p1 + p2));
-        def.collideConnected = collideConnected;
-        record.joint = world->CreateJoint(&def);
-        setBoolean(L, jt, "collideConnected", collideConnected);
-        break;
-    }
-    case REVOLUTE: {
-        b2RevoluteJointDef def;
-        def.Initialize(bodyA, bodyB, bodyA->GetWorldPoint(b2Vec2(x1, y1)));
-        def.enableMotor = boolean(L, t, "motor", false);
-        def.motorSpeed = number(L, t, "motorSpeed", 0.0f);
-        def.maxMotorTorque = number(L, t, "maxTorque", DEFAULT_MAX_TORQUE);
-        def.enableLimit = boolean(L, t, "limit", false);
-        def.lowerAngle = number(L, t, "lowerLimit", 0.0f);
-        def.upperAngle = number(L, t, "upperLimit", DEFAULT_REVOLUTE_UPPER);
-        def.collideConnected = collideConnected;
-        bool backAndForth = boolean(L, t, "backAndForth", false);
-        record.joint = world->CreateJoint(&def);
-        publishMotorAndLimits(L, jt, def.enableMotor, def.motorSpeed, def.maxMotorTorque, def.enableLimit,
-                              def.lowerAngle, def.upperAngle);
-        setBoolean(L, jt, "backAndForth", backAndForth);
-        setBoolean(L, jt, "collideConnected", collideConnected);
-        break;
-    }
-    case PRISMATIC: {
-        b2PrismaticJointDef def;
-        float axisX = number(L, t, "worldAxisX", 0.0f);
-        float axisY = number(L, t, "worldAxisY", 0.0f);
-        def.Initialize(bodyA, bodyB, bodyA->GetWorldPoint(b2Vec2(x1, y1)), b2Vec2(axisX, axisY));
-        def.enableLimit = boolean(L, t, "limit", true);
-        def.lowerTranslation = number(L, t, "lowerLimit", 0.0f);
-        def.upperTranslation = number(L, t, "upperLimit", DEFAULT_PRISMATIC_UPPER);
-        def.enableMotor = boolean(L, t, "motor", true);
-        def.motorSpeed = number(L, t, "motorSpeed", 0.0f);
-        def.maxMotorForce = number(L, t, "maxTorque", DEFAULT_MAX_TORQUE);
-        def.collideConnected = collideConnected;
-        bool backAndForth = boolean(L, t, "backAndForth", true);
-        // Box2D aborts the program on crossing translation limits.
-        if (!(def.lowerTranslation <= def.upperTranslation))
-            throw lang::Exception(lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}",
-                                               record.name, def.lowerTranslation, def.upperTranslation));
-        record.joint = world->CreateJoint(&def);
-        publishMotorAndLimits(L, jt, def.enableMotor, def.motorSpeed, def.maxMotorForce, def.enableLimit,
-                              def.lowerTranslation, def.upperTranslation);
-        setNumber(L, jt, "worldAxisX", axisX);
-        setNumber(L, jt, "worldAxisY", axisY);
-        setBoolean(L, jt, "collideConnected", collideConnected);
-        setBoolean(L, jt, "backAndForth", backAndForth);
-        break;
-    }
-    case TIMED_LINK:
-        setNumber(L, jt, "destroyTimer", number(L, t, "destroyTimer", DEFAULT_DESTROY_TIMER));
-        break;
-    }
+    Record record;
+    record.name = def.name;
+    record.end1 = def.end1;
+    record.end2 = def.end2;
+    record.coordType = def.coordType;
+    lua::LuaTable table = newJointTable(def);
     // Distance joints publish their anchors; the others the points as given.
-    setNumber(L, jt, "x1", x1);
-    setNumber(L, jt, "y1", y1);
-    setNumber(L, jt, "x2", x2);
-    setNumber(L, jt, "y2", y2);
+    float points[4] = {def.x1, def.y1, def.x2, def.y2};
+    switch (type) {
+    case DISTANCE: record.joint = createDistance(def, record, a->body, b->body, table, points); break;
+    case WELD: record.joint = createWeld(def, a->body, b->body, table); break;
+    case REVOLUTE: record.joint = createRevolute(def, a->body, b->body, table); break;
+    case PRISMATIC: record.joint = createPrismatic(def, a->body, b->body, table); break;
+    default: table.setNumber("destroyTimer", def.destroyTimer); break;
+    }
+    table.setNumber("x1", points[0]);
+    table.setNumber("y1", points[1]);
+    table.setNumber("x2", points[2]);
+    table.setNumber("y2", points[3]);
 
     if (type == TIMED_LINK) {
         m_timedLinks.add(record);
@@ -383,11 +187,107 @@ void Joints::create(lua::LuaState* state, int t, int argumentCount) {
         if (!a->bullet && !b->bullet)
             a->ignoredByMovement = b->ignoredByMovement = true;
     }
+    joints.setTable(def.name, table);
+}
 
-    joints.pushTable();
-    state->pushString(record.name);
-    lua_pushvalue(L, jt);
-    lua_settable(L, -3);
+lua::LuaTable Joints::newJointTable(const Definition& def) const {
+    lua::LuaTable table(m_world.luaState());
+    table.setString("name", def.name);
+    table.setString("end1", def.end1);
+    table.setString("end2", def.end2);
+    table.setNumber("type", def.type);
+    table.setNumber("coordType", def.coordType);
+    return table;
+}
+
+b2Joint* Joints::createDistance(const Definition& def, Record& record, b2Body* a, b2Body* b, lua::LuaTable& table,
+                                float points[4]) {
+    b2DistanceJointDef joint;
+    joint.bodyA = a;
+    joint.bodyB = b;
+    joint.collideConnected = def.collideConnected;
+    b2Vec2 p1(def.x1, def.y1), p2(def.x2, def.y2);
+    if (def.coordType == WORLD_POINTS) {
+        // Offsets from the body positions, deliberately not rotated into the
+        // body frames: levels were laid out with this rule.
+        joint.localAnchorA = p1 - a->GetPosition();
+        joint.localAnchorB = p2 - b->GetPosition();
+        joint.length = (p2 - p1).Length();
+    } else if (def.coordType == LOCAL_POINTS) {
+        joint.localAnchorA = p1;
+        joint.localAnchorB = p2;
+        joint.length = (b->GetWorldPoint(p2) - a->GetWorldPoint(p1)).Length();
+    } else {
+        joint.localAnchorA.SetZero();
+        joint.localAnchorB.SetZero();
+        joint.length = (b->GetPosition() - a->GetPosition()).Length();
+    }
+    joint.minLength = joint.length;
+    joint.maxLength = joint.length;
+    auto* created = static_cast<b2DistanceJoint*>(m_world.world()->CreateJoint(&joint));
+    record.frequency = def.frequency;
+    record.dampingRatio = def.dampingRatio;
+    applySpring(created, def.frequency, def.dampingRatio);
+    if (def.coordType != LOCAL_POINTS) {
+        b2Vec2 anchorA = created->GetAnchorA(), anchorB = created->GetAnchorB();
+        points[0] = anchorA.x, points[1] = anchorA.y, points[2] = anchorB.x, points[3] = anchorB.y;
+    }
+    table.setNumber("frequency", def.frequency);
+    table.setNumber("dampingRatio", def.dampingRatio);
+    table.setNumber("collideConnected", def.collideConnected ? 1.0 : 0.0);
+    return created;
+}
+
+b2Joint* Joints::createWeld(const Definition& def, b2Body* a, b2Body* b, lua::LuaTable& table) {
+    b2WeldJointDef joint;
+    b2Vec2 p1 = a->GetWorldPoint(b2Vec2(def.x1, def.y1));
+    b2Vec2 p2 = b->GetWorldPoint(b2Vec2(def.x2, def.y2));
+    joint.Initialize(a, b, 0.5f * (p1 + p2));
+    joint.collideConnected = def.collideConnected;
+    table.setBoolean("collideConnected", def.collideConnected);
+    return m_world.world()->CreateJoint(&joint);
+}
+
+b2Joint* Joints::createRevolute(const Definition& def, b2Body* a, b2Body* b, lua::LuaTable& table) {
+    b2RevoluteJointDef joint;
+    joint.Initialize(a, b, a->GetWorldPoint(b2Vec2(def.x1, def.y1)));
+    joint.enableMotor = def.motor;
+    joint.motorSpeed = def.motorSpeed;
+    joint.maxMotorTorque = def.maxTorque;
+    joint.enableLimit = def.limit;
+    joint.lowerAngle = def.lowerLimit;
+    joint.upperAngle = def.upperLimit;
+    joint.collideConnected = def.collideConnected;
+    b2Joint* created = m_world.world()->CreateJoint(&joint);
+    publishMotorAndLimits(table, def.motor, def.motorSpeed, def.maxTorque, def.limit, def.lowerLimit,
+                          def.upperLimit);
+    table.setBoolean("backAndForth", def.backAndForth);
+    table.setBoolean("collideConnected", def.collideConnected);
+    return created;
+}
+
+b2Joint* Joints::createPrismatic(const Definition& def, b2Body* a, b2Body* b, lua::LuaTable& table) {
+    // Box2D aborts the program on crossing translation limits.
+    if (!(def.lowerLimit <= def.upperLimit))
+        throw lang::Exception(lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}",
+                                           def.name, def.lowerLimit, def.upperLimit));
+    b2PrismaticJointDef joint;
+    joint.Initialize(a, b, a->GetWorldPoint(b2Vec2(def.x1, def.y1)), b2Vec2(def.worldAxisX, def.worldAxisY));
+    joint.enableLimit = def.limit;
+    joint.lowerTranslation = def.lowerLimit;
+    joint.upperTranslation = def.upperLimit;
+    joint.enableMotor = def.motor;
+    joint.motorSpeed = def.motorSpeed;
+    joint.maxMotorForce = def.maxTorque;
+    joint.collideConnected = def.collideConnected;
+    b2Joint* created = m_world.world()->CreateJoint(&joint);
+    publishMotorAndLimits(table, def.motor, def.motorSpeed, def.maxTorque, def.limit, def.lowerLimit,
+                          def.upperLimit);
+    table.setNumber("worldAxisX", def.worldAxisX);
+    table.setNumber("worldAxisY", def.worldAxisY);
+    table.setBoolean("collideConnected", def.collideConnected);
+    table.setBoolean("backAndForth", def.backAndForth);
+    return created;
 }
 
 // ---- removal ----
@@ -479,46 +379,39 @@ bool Joints::isJointEnd(const RenderObjectData& object) const {
 
 // ---- parameters ----
 
-int Joints::setJointParameters(lua::LuaState* state) {
-    lua_State* L = state->state();
-    if (!lua_istable(L, 1))
-        throw lang::Exception(lang::Format("setJointParameters needs a table"));
-    LuaStackGuard guard(L);
-    lang::String name = text(L, 1, "name");
-    int index = indexByName(m_jointRecords, name);
+void Joints::setParameters(const Parameters& parameters) {
+    int index = indexByName(m_jointRecords, parameters.name);
     if (index < 0)
-        return 0;
-    Record* record = &m_jointRecords[index];
-
+        return;
+    Record& record = m_jointRecords[index];
     // The mirror in objects.joints, when the scripts still have it.
-    Mirror mirror{L, 0};
     lua::LuaTable joints = jointsTable();
-    if (joints.isValid() && joints.isTable(name)) {
-        joints.getTable(name).pushTable();
-        mirror.table = lua_gettop(L);
-    }
+    lua::LuaTable mirror = joints.isValid() ? joints.findTable(parameters.name) : lua::LuaTable();
 
-    b2Joint* joint = record->joint;
+    b2Joint* joint = record.joint;
     switch (joint->GetType()) {
     case e_revoluteJoint:
-        setMotorAndLimits(L, name, static_cast<b2RevoluteJoint*>(joint), &b2RevoluteJoint::SetMaxMotorTorque,
+        setMotorAndLimits(parameters, static_cast<b2RevoluteJoint*>(joint), &b2RevoluteJoint::SetMaxMotorTorque,
                           mirror);
         break;
     case e_prismaticJoint:
-        setMotorAndLimits(L, name, static_cast<b2PrismaticJoint*>(joint), &b2PrismaticJoint::SetMaxMotorForce,
+        setMotorAndLimits(parameters, static_cast<b2PrismaticJoint*>(joint), &b2PrismaticJoint::SetMaxMotorForce,
                           mirror);
         break;
-    case e_distanceJoint: {
-        bool frequency = numberParameter(L, "frequency", mirror, [record](float v) { record->frequency = v; });
-        bool damping = numberParameter(L, "dampingRatio", mirror, [record](float v) { record->dampingRatio = v; });
-        if (frequency || damping)
-            applySpring(static_cast<b2DistanceJoint*>(joint), record->frequency, record->dampingRatio);
+    case e_distanceJoint:
+        if (!parameters.frequency && !parameters.dampingRatio)
+            break;
+        record.frequency = parameters.frequency.value_or(record.frequency);
+        record.dampingRatio = parameters.dampingRatio.value_or(record.dampingRatio);
+        applySpring(static_cast<b2DistanceJoint*>(joint), record.frequency, record.dampingRatio);
+        if (mirror.isValid() && parameters.frequency)
+            mirror.setNumber("frequency", *parameters.frequency);
+        if (mirror.isValid() && parameters.dampingRatio)
+            mirror.setNumber("dampingRatio", *parameters.dampingRatio);
         break;
-    }
     default:
         break;  // weld joints have no parameters
     }
-    return 0;
 }
 
 void Joints::checkJointLimits(lang::String name) {
@@ -556,24 +449,17 @@ void Joints::publishJointAnchors() {
     lua::LuaTable joints = jointsTable();
     if (!joints.isValid())
         return;
-    lua_State* L = m_world.luaState()->state();
-    LuaStackGuard guard(L);
-    joints.pushTable();
-    const int j = lua_gettop(L);
     for (const Record& record : m_jointRecords) {
         if (record.coordType == LOCAL_POINTS)
             continue;
-        lua_pushlstring(L, record.name.c_str(), static_cast<size_t>(record.name.length()));
-        lua_rawget(L, j);
-        if (lua_istable(L, -1)) {
-            const int t = lua_gettop(L);
-            b2Vec2 a = record.joint->GetAnchorA();
-            b2Vec2 b = record.joint->GetAnchorB();
-            setNumber(L, t, "x1", a.x);
-            setNumber(L, t, "y1", a.y);
-            setNumber(L, t, "x2", b.x);
-            setNumber(L, t, "y2", b.y);
-        }
-        lua_settop(L, j);
+        lua::LuaTable table = joints.findTable(record.name);
+        if (!table.isValid())
+            continue;
+        b2Vec2 a = record.joint->GetAnchorA();
+        b2Vec2 b = record.joint->GetAnchorB();
+        table.setNumber("x1", a.x);
+        table.setNumber("y1", a.y);
+        table.setNumber("x2", b.x);
+        table.setNumber("y2", b.y);
     }
 }

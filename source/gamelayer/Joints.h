@@ -1,7 +1,8 @@
 // Joints between world objects: distance, weld, revolute and prismatic joints
 // on Box2D, and timed links that destroy one end a while after the other end
 // was removed. Each joint is addressed by name and mirrored into
-// objects.joints[name].
+// objects.joints[name]. The script functions that reach them are listed in
+// JointsBinding.
 #pragma once
 
 #include "gamelayer/JointLinks.h"
@@ -9,12 +10,11 @@
 #include "lang/String.h"
 #include "lua/LuaTable.h"
 
+#include <optional>
+
+class b2Body;
 class b2Joint;
 class WorldObjects;
-
-namespace lua {
-class LuaState;
-}
 
 class Joints : public JointLinks {
 public:
@@ -39,6 +39,47 @@ public:
     static constexpr float DEFAULT_PRISMATIC_UPPER = 5.0f;  // world units
     static constexpr float DEFAULT_DESTROY_TIMER = 1.0f;    // seconds
 
+    // A joint as the scripts describe it. Start from forType, which holds the
+    // type's defaults, and overwrite what the table gives.
+    struct Definition {
+        // Compared as a number: only exactly 1 to 5 makes a joint.
+        double type = 0.0;
+        lang::String name;
+        lang::String end1;  // body A
+        lang::String end2;  // body B
+        int coordType = BODY_ORIGINS;
+        // Body-local points, or world points for WORLD_POINTS distance joints.
+        float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+        bool collideConnected = false;
+        float frequency = DEFAULT_FREQUENCY;
+        float dampingRatio = DEFAULT_DAMPING_RATIO;
+        bool motor = false;
+        float motorSpeed = 0.0f;
+        float maxTorque = DEFAULT_MAX_TORQUE;
+        bool limit = false;
+        float lowerLimit = 0.0f;
+        float upperLimit = DEFAULT_REVOLUTE_UPPER;
+        // Only recorded for the scripts.
+        bool backAndForth = false;
+        float worldAxisX = 0.0f, worldAxisY = 0.0f;
+        float destroyTimer = DEFAULT_DESTROY_TIMER;
+
+        static Definition forType(double type);
+    };
+
+    // What setJointParameters changes: only the keys present.
+    struct Parameters {
+        lang::String name;
+        std::optional<bool> motor;
+        std::optional<float> motorSpeed;
+        std::optional<float> maxTorque;
+        std::optional<bool> limit;
+        std::optional<float> lowerLimit;
+        std::optional<float> upperLimit;
+        std::optional<float> frequency;
+        std::optional<float> dampingRatio;
+    };
+
     struct Record {
         lang::String name;
         lang::String end1;  // body A
@@ -58,12 +99,17 @@ public:
     Joints(const Joints&) = delete;
     Joints& operator=(const Joints&) = delete;
 
-    // Script functions.
-    int createJoint(lua::LuaState* state);
-    int createJoints(lua::LuaState* state);
+    // Creates the joint, its record and objects.joints[name]. Throws Exception
+    // for a type other than 1 to 5, a joint from an object to itself, crossing
+    // prismatic limits, or while the world steps; ends that are not objects
+    // print "Body name : %s" and make nothing.
+    void create(const Definition& def);
     void destroyJoint(lang::String name);
     void removeJointsFromObject(lang::String name);
-    int setJointParameters(lua::LuaState* state);
+    // Applies the present keys in the order motor, motorSpeed, maxTorque,
+    // limit, limits (both together), frequency, dampingRatio, and mirrors each
+    // into objects.joints[name]. An unknown name does nothing.
+    void setParameters(const Parameters& parameters);
     void checkJointLimits(lang::String name);
 
     // Forgets every record without touching Box2D or the scripts' tables; level
@@ -89,7 +135,15 @@ private:
     lang::Array<Record> m_jointRecords;
     lang::Array<Record> m_timedLinks;
 
-    void create(lua::LuaState* state, int tableIndex, int argumentCount);
+    // One per joint type: makes the Box2D joint from the definition and writes
+    // the type's keys into table; points receives x1, y1, x2, y2 as published.
+    b2Joint* createDistance(const Definition& def, Record& record, b2Body* a, b2Body* b, lua::LuaTable& table,
+                            float points[4]);
+    b2Joint* createWeld(const Definition& def, b2Body* a, b2Body* b, lua::LuaTable& table);
+    b2Joint* createRevolute(const Definition& def, b2Body* a, b2Body* b, lua::LuaTable& table);
+    b2Joint* createPrismatic(const Definition& def, b2Body* a, b2Body* b, lua::LuaTable& table);
+    lua::LuaTable newJointTable(const Definition& def) const;
+
     // Timed links naming the object arm the other end's timer and go.
     void dropTimedLinks(const lang::String& name);
     void dropJointRecords(const lang::String& name, bool destroyJoints);

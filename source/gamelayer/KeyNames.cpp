@@ -24,3 +24,8 @@ const char* KeyNames::name(int code)
 {
     return code >= 0 && code < COUNT ? NAMES[code] : nullptr;
 }
+
+const char* const* KeyNames::names()
+{
+    return NAMES;
+}

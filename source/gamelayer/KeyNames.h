@@ -10,4 +10,6 @@ public:
     static constexpr int VOLUME_DOWN = 83;
     // The name of code 0..COUNT-1; null for any other code.
     static const char* name(int code);
+    // All COUNT names, in code order.
+    static const char* const* names();
 };

@@ -4,7 +4,6 @@
 #include "gamelayer/ContactListener.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/Joints.h"
-#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
@@ -14,8 +13,6 @@
 #include "lang/Exception.h"
 #include "lang/Format.h"
 #include "lua/LuaState.h"
-
-#include <lua.hpp>
 
 #include <exception>
 #include <filesystem>
@@ -66,9 +63,7 @@ LevelLoader::LevelLoader(lua::LuaState* state, const lua::LuaTable& game, WorldO
       m_contacts(contacts),
       m_resolve(std::move(resolve)),
       m_scriptKey(scriptKey),
-      m_blockTable(state) {
-    m_contacts.setBlockTable(m_blockTable);
-}
+      m_blockTable(state) {}
 
 lua::LuaTable LevelLoader::runEncrypted(const lang::String& path) {
     lang::Array<uint8_t> text = EncryptedFile::readDecrypted(path, m_scriptKey);
@@ -125,40 +120,28 @@ void LevelLoader::loadDefinitions() {
     }
 }
 
-void LevelLoader::mergeBlocks(const lua::LuaTable& file, const lua::LuaTable& blocks) {
-    lua_State* L = m_state->state();
-    LuaStackGuard guard(L);
-    blocks.pushTable();
-    const int b = lua_gettop(L);
-    file.pushTable();
-    const int f = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, f) != 0) {
-        // Groups: name -> array of definitions.
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            const int group = lua_gettop(L);
-            lua_pushnil(L);
-            while (lua_next(L, group) != 0) {
-                if (lua_type(L, -2) == LUA_TNUMBER && lua_istable(L, -1)) {
-                    const int d = lua_gettop(L);
-                    lua_pushvalue(L, -2);
-                    lua_setfield(L, d, "index");
-                    lua_pushvalue(L, group - 1);
-                    lua_setfield(L, d, "group");
-                    lua_getfield(L, d, "definition");
-                    if (lua_isnil(L, -1)) {
-                        // A nil key cannot be stored; the entry has no name to be found by.
-                        lua_pop(L, 1);
-                    } else {
-                        lua_pushvalue(L, d);
-                        lua_settable(L, b);
-                    }
-                }
-                lua_pop(L, 1);
-            }
-        }
-        lua_pop(L, 1);
-    }
+// Groups (any key) hold definitions under number keys; each definition is
+// stored under its `definition` name, with its index and group.
+void LevelLoader::mergeBlocks(const lua::LuaTable& file, lua::LuaTable& blocks) {
+    file.forEach([&blocks](const lua::LuaEntry& group) {
+        if (group.valueType() != lua::LuaType::Table)
+            return;
+        group.valueTable().forEach([&blocks, &group](const lua::LuaEntry& entry) {
+            if (entry.keyType() != lua::LuaType::Number || entry.valueType() != lua::LuaType::Table)
+                return;
+            lua::LuaTable definition = entry.valueTable();
+            definition.setEntryKey("index", entry);
+            definition.setEntryKey("group", group);
+            // Definitions are found by their name; one without a name (or
+            // with one that is no string or number) cannot be stored.
+            lang::String name;
+            double number = 0.0;
+            if (definition.findString("definition", &name))
+                blocks.setTable(name, definition);
+            else if (definition.findNumber("definition", &number))
+                blocks.setTable(lua::LuaKey::number(number), definition);
+        });
+    });
 }
 
 void LevelLoader::clearWorld() {
@@ -166,101 +149,87 @@ void LevelLoader::clearWorld() {
     // The records go first: the bodies take their Box2D joints with them.
     m_joints.clear();
     m_world.removeAllObjects();
-    // Live game particles and the trajectory slots are emptied here once
-    // those components exist.
 }
 
+// A level file that cannot be used is reported with its cause and leaves
+// loadedObjects as it was.
 void LevelLoader::readLevelFile(const lang::String& name) {
     lang::debugPrint("Loading level from file...\n");
     try {
         lang::String path = m_resolve(name + ".lua");
         lua::LuaTable level = runEncrypted(path);
-        lua_State* L = m_state->state();
-        LuaStackGuard guard(L);
-        level.pushTable();
-        lua_getfield(L, -1, "filename");
         // A level file names itself, so a copy under another name is refused.
-        if (lua_type(L, -1) != LUA_TSTRING || io::PathName(path).fileName() != lang::String(lua_tostring(L, -1)))
-            throw lang::Exception(lang::Format(""));
+        lang::String fileName = io::PathName(path).fileName();
+        lang::String named;
+        if (!level.findString("filename", &named))
+            throw lang::DataCorruptedException(lang::Format("The level file {0} has no filename", path));
+        if (named != fileName)
+            throw lang::DataCorruptedException(
+                lang::Format("The level file {0} names itself {1}", path, named));
         m_game.setTable("loadedObjects", level);
-    } catch (const lang::Throwable&) {
-        lang::debugPrint("Unable to load level.\n");
-    } catch (const std::exception&) {
-        lang::debugPrint("Unable to load level.\n");
+    } catch (const lang::Throwable& e) {
+        reportUnusableLevel(e.getMessage());
+    } catch (const std::exception& e) {
+        reportUnusableLevel(lang::String(e.what()));
     }
+}
+
+void LevelLoader::reportUnusableLevel(const lang::String& cause) {
+    lang::debugPrint("Unable to load level.\n");
+    lang::debugPrint("%s\n", cause.c_str());
 }
 
 // ---- saving ----
 
 void LevelLoader::saveLevel(lang::String name) {
-    lua_State* L = m_state->state();
-    LuaStackGuard guard(L);
     lua::LuaTable objects = m_game.getTable("objects");
     lua::LuaTable level(m_state);
-    objects.pushTable();
-    const int o = lua_gettop(L);
-    level.pushTable();
-    const int l = lua_gettop(L);
-
+    // Carried by reference when present with the right type.
     struct Carried {
         const char* key;
-        int type;
+        lua::LuaType type;
     };
     static const Carried carried[] = {
-        {"trainCarts", LUA_TTABLE},    {"theme", LUA_TSTRING},      {"birdCameraData", LUA_TTABLE},
-        {"castleCameraData", LUA_TTABLE}, {"physicsToWorld", LUA_TNUMBER}, {"joints", LUA_TTABLE},
-        {"counts", LUA_TTABLE},        {"doNotWaitForMovingObjects", LUA_TBOOLEAN}, {"themeSprites", LUA_TTABLE},
+        {"trainCarts", lua::LuaType::Table},       {"theme", lua::LuaType::String},
+        {"birdCameraData", lua::LuaType::Table},   {"castleCameraData", lua::LuaType::Table},
+        {"physicsToWorld", lua::LuaType::Number},  {"joints", lua::LuaType::Table},
+        {"counts", lua::LuaType::Table},           {"doNotWaitForMovingObjects", lua::LuaType::Boolean},
+        {"themeSprites", lua::LuaType::Table},
     };
-    for (const Carried& c : carried) {
-        lua_getfield(L, o, c.key);
-        if (lua_type(L, -1) == c.type)
-            lua_setfield(L, l, c.key);
-        else
-            lua_pop(L, 1);
-    }
-
-    lua_newtable(L);
-    const int w = lua_gettop(L);
-    lua_getfield(L, o, "world");
-    const int source = lua_gettop(L);
-    if (lua_istable(L, source)) {
-        lua_pushnil(L);
-        while (lua_next(L, source) != 0) {
-            if (lua_istable(L, -1)) {
-                const int t = lua_gettop(L);
-                lua_newtable(L);
-                const int e = lua_gettop(L);
-                for (const char* key : {"angle", "x", "y"}) {
-                    lua_getfield(L, t, key);
-                    double value = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : 0.0;
-                    lua_pop(L, 1);
-                    lua_pushnumber(L, value);
-                    lua_setfield(L, e, key);
-                }
-                for (const char* key : {"name", "definition"}) {
-                    lua_getfield(L, t, key);
-                    if (lua_type(L, -1) == LUA_TSTRING)
-                        lua_setfield(L, e, key);
-                    else
-                        lua_pop(L, 1);
-                }
-                lua_getfield(L, t, "startNumber");
-                if (lua_type(L, -1) == LUA_TNUMBER)
-                    lua_setfield(L, e, "startNumber");
-                else
-                    lua_pop(L, 1);
-                // world[key] = entry, under the same key.
-                lua_pushvalue(L, -3);
-                lua_insert(L, -2);
-                lua_settable(L, w);
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_settop(L, w);
-    lua_setfield(L, l, "world");
-
+    for (const Carried& c : carried)
+        if (objects.typeOf(c.key) == c.type)
+            level.copyValue(c.key, objects);
+    level.setTable("world", savedWorld(objects.findTable("world")));
     PersistentTables::savePlain(level, m_resolve(name + ".lua"));
+}
+
+// The layout of every object table: its pose (0 when missing), name,
+// definition and, when it has one, its start number, under the same key.
+lua::LuaTable LevelLoader::savedWorld(const lua::LuaTable& world) const {
+    lua::LuaTable saved(m_state);
+    if (!world.isValid())
+        return saved;
+    world.forEach([this, &saved](const lua::LuaEntry& entry) {
+        if (entry.valueType() != lua::LuaType::Table)
+            return;
+        lua::LuaTable t = entry.valueTable();
+        lua::LuaTable e(m_state);
+        for (const char* key : {"angle", "x", "y"}) {
+            double value = 0.0;
+            t.findNumber(key, &value);
+            e.setNumber(key, value);
+        }
+        for (const char* key : {"name", "definition"}) {
+            lang::String text;
+            if (t.findString(key, &text))
+                e.setString(key, text);
+        }
+        double startNumber = 0.0;
+        if (t.findNumber("startNumber", &startNumber))
+            e.setNumber("startNumber", startNumber);
+        saved.setTable(entry.key(), e);
+    });
+    return saved;
 }
 
 void LevelLoader::createDirectory(lang::String path) {

@@ -43,7 +43,7 @@ public:
     LevelLoader(const LevelLoader&) = delete;
     LevelLoader& operator=(const LevelLoader&) = delete;
 
-    // Script functions.
+    // Script functions (LevelLoaderBinding lists them).
     void loadLevel(lang::String name);
     void saveLevel(lang::String name);
     void createDirectory(lang::String path);
@@ -67,7 +67,10 @@ private:
     // Reads, decrypts and runs the file into a fresh table.
     lua::LuaTable runEncrypted(const lang::String& path);
     void loadDefinitions();
-    void mergeBlocks(const lua::LuaTable& file, const lua::LuaTable& blocks);
+    void mergeBlocks(const lua::LuaTable& file, lua::LuaTable& blocks);
     void clearWorld();
     void readLevelFile(const lang::String& name);
+    // "Unable to load level." and, on the next debug line, why.
+    static void reportUnusableLevel(const lang::String& cause);
+    lua::LuaTable savedWorld(const lua::LuaTable& world) const;
 };

@@ -2,13 +2,10 @@
 #include "gamelayer/PhysicsStep.h"
 
 #include "gamelayer/JointLinks.h"
-#include "gamelayer/LuaStackGuard.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
-#include "lua/LuaState.h"
 
 #include <box2d/box2d.h>
-#include <lua.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -84,18 +81,6 @@ private:
     WorldObjects& m_objects;
 };
 
-inline void setNumber(lua_State* L, int table, int key, float value) {
-    lua_pushvalue(L, key);
-    lua_pushnumber(L, value);
-    lua_rawset(L, table);
-}
-
-inline void setBoolean(lua_State* L, int table, int key, bool value) {
-    lua_pushvalue(L, key);
-    lua_pushboolean(L, value ? 1 : 0);
-    lua_rawset(L, table);
-}
-
 float rotationAngle(const b2Body* body) {
     const b2Rot& q = body->GetTransform().q;
     return std::atan2(q.s, q.c);
@@ -105,6 +90,21 @@ float rotationAngle(const b2Body* body) {
 
 PhysicsStep::PhysicsStep(WorldObjects& objects, const lua::LuaTable& game)
     : m_objects(objects), m_game(game), m_keys(objects.luaState(), KEY_TEXTS, K_COUNT) {}
+
+// What the sync measured of one object's motion; zero for an object that
+// skipped the position work (asleep since the last sync, or without mass).
+struct PhysicsStep::Motion {
+    float speed2 = 0.0f;  // squared speed, world units per second
+    float direction = 0.0f;  // of travel, degrees
+};
+
+// The three summary flags of one sync, and the object counter of the wobble phase.
+struct PhysicsStep::SyncTotals {
+    bool moving = false;
+    bool awake = false;
+    bool movingZeroTolerance = false;
+    int counter = 0;
+};
 
 void PhysicsStep::update(float dt) {
     if (!m_objects.isPhysicsEnabled()) {
@@ -117,16 +117,7 @@ void PhysicsStep::update(float dt) {
         syncObjects(dt);
 }
 
-void PhysicsStep::pushGameField(int key) {
-    lua_State* L = m_objects.luaState()->state();
-    m_game.pushTable();
-    m_keys.push(L, key);
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-}
-
 void PhysicsStep::stepAndRecord(float dt) {
-    lua::LuaState* state = m_objects.luaState();
     m_stepsLastFrame = 0;
     m_recordsLastFrame = 0;
     m_stepNanos = 0;
@@ -142,8 +133,7 @@ void PhysicsStep::stepAndRecord(float dt) {
         m_accumulator -= STEP;
         if (m_afterWorldStep)
             m_afterWorldStep();
-        pushGameField(K_REMOVE_BLOCKS);
-        state->call(0, 0);
+        m_game.call(m_keys[K_REMOVE_BLOCKS]);
         applyPendingVelocities();
         if (m_accumulator <= RECORD_WINDOW) {
             recordStates();
@@ -221,119 +211,125 @@ void PhysicsStep::expire(RenderObjectData& object) {
 }
 
 void PhysicsStep::syncObjects(float dt) {
-    lua::LuaState* state = m_objects.luaState();
-    lua_State* L = state->state();
-    LuaStackGuard stackGuard(L);
-    const int k = m_keys.pushAll(L);
-    const float left = static_cast<float>(m_objects.levelLeft());
-    const float right = static_cast<float>(m_objects.levelRight());
-    const int bulletCircles = m_objects.bulletCircleCount();
-
-    bool moving = false;
-    bool awake = false;
-    bool movingZeroTolerance = false;
+    SyncTotals totals;
     for (float& volume : m_volumes)
         volume = 0.0f;
-    int counter = 0;
-
     {
         IterationGuard iterationGuard(m_objects);
         for (int i = 0; i < m_objects.objectCount(); ++i) {
             RenderObjectData* object = m_objects.objectAt(i);
-            if (object->removed)
-                continue;
-            b2Body* body = object->body;
-            lua_rawgeti(L, LUA_REGISTRYINDEX, object->table.reference());
-            const int t = lua_gettop(L);
-            float speed2 = 0.0f;
-            float direction = 0.0f;
-            float mass = body->GetMass();
-
-            if ((object->wasAwake || body->IsAwake()) && mass > 0.0f) {
-                awake = true;
-                setNumber(L, t, k + K_X, object->renderX);
-                setNumber(L, t, k + K_Y, object->renderY);
-                if (object->renderY > FROZEN_Y || object->renderX < left || object->renderX > right)
-                    setBoolean(L, t, k + K_FROZEN, true);
-                b2Vec2 v = body->GetLinearVelocity();
-                float w = body->GetAngularVelocity();
-                speed2 = v.x * v.x + v.y * v.y;
-                direction = std::atan2(v.y, v.x) * RAD_TO_DEG;
-                if (speed2 > 0.0f && !object->bullet && !object->ignoredByMovement)
-                    movingZeroTolerance = true;
-                if (speed2 > MOVING_SPEED2 || std::fabs(w) > MOVING_SPIN) {
-                    if (!object->ignoredByMovement)
-                        moving = true;
-                    if (object->autoFacing && std::fabs(v.x) > FACING_SPEED)
-                        object->mirrored = v.x > 0.0f;
-                }
-                if (object->isCharacter && object->canGetUp && !object->gettingUp && object->gettingUpTimer <= 0.0f &&
-                    speed2 < GET_UP_MAX_SPEED2 && std::fabs(w) < MOVING_SPIN && !m_objects.isJointEnd(*object)) {
-                    float a = WorldObjects::wrapAngle(body->GetAngle());
-                    if (a > GET_UP_MIN_ANGLE && a < GET_UP_MAX_ANGLE) {
-                        object->gettingUpTimer = GET_UP_SECONDS;
-                        object->gettingUp = true;
-                        pushGameField(K_SET_ANIMATION);
-                        lua_pushlstring(L, object->name.c_str(), static_cast<size_t>(object->name.length()));
-                        lua_pushvalue(L, k + K_GETTING_UP);
-                        state->call(2, 0);
-                        if (object->removed) {
-                            lua_settop(L, t - 1);
-                            continue;
-                        }
-                    }
-                }
-                if (object->bullet || object->materialKind == MATERIAL_PROPELLER) {
-                    const b2Vec2& velocity = body->GetLinearVelocity();
-                    setNumber(L, t, k + K_XVEL, velocity.x);
-                    setNumber(L, t, k + K_YVEL, velocity.y);
-                }
-                if (object->isCircle && !object->bullet && object->materialKind >= MATERIAL_WOOD &&
-                    object->materialKind <= MATERIAL_LIGHT) {
-                    float volume = RollingSounds::rollingVolume(object->radius, body->GetAngularVelocity(), mass);
-                    float& loudest = m_volumes[object->materialKind - MATERIAL_WOOD];
-                    if (volume > loudest)
-                        loudest = volume;
-                }
-            }
-
-            if (object->gettingUp)
-                runGettingUp(*object, dt);
-
-            if (object->selectsAnimation && !object->gettingUp) {
-                pushGameField(K_SELECT_ANIMATION);
-                lua_pushlstring(L, object->name.c_str(), static_cast<size_t>(object->name.length()));
-                lua_pushnumber(L, std::sqrt(speed2));
-                lua_pushnumber(L, direction);
-                lua_pushnumber(L, dt);
-                state->call(4, 0);
-                if (object->removed) {
-                    lua_settop(L, t - 1);
-                    continue;
-                }
-            }
-
-            object->wasAwake = body->IsAwake();
-            setNumber(L, t, k + K_ANGLE, rotationAngle(body));
-            setBoolean(L, t, k + K_SLEEPING, !object->wasAwake);
-
-            ++counter;
-            if (object->wobbleActive)
-                runWobble(*object, counter / (bulletCircles > 1 ? bulletCircles : 1), dt);
-            lua_settop(L, t - 1);
+            if (!object->removed)
+                syncObject(*object, totals, dt);
         }
     }
-
-    m_game.pushTable();
-    const int g = lua_gettop(L);
-    setBoolean(L, g, k + K_HAS_MOVING, moving);
-    setBoolean(L, g, k + K_HAS_AWAKE, awake);
-    setBoolean(L, g, k + K_HAS_MOVING_ZERO, movingZeroTolerance);
-    lua_settop(L, g - 1);
-
+    m_game.setBoolean(m_keys[K_HAS_MOVING], totals.moving);
+    m_game.setBoolean(m_keys[K_HAS_AWAKE], totals.awake);
+    m_game.setBoolean(m_keys[K_HAS_MOVING_ZERO], totals.movingZeroTolerance);
     if (JointLinks* links = m_objects.jointLinks())
         links->publishJointAnchors();
     m_rolling.apply(m_volumes);
+}
+
+// One object in the order the scripts rely on; the two script calls may
+// remove the object, which ends its sync there.
+void PhysicsStep::syncObject(RenderObjectData& object, SyncTotals& totals, float dt) {
+    Motion motion;
+    b2Body* body = object.body;
+    if ((object.wasAwake || body->IsAwake()) && body->GetMass() > 0.0f) {
+        totals.awake = true;
+        publishPosition(object);
+        motion = measureMotion(object, totals);
+        triggerGettingUp(object, motion);
+        if (object.removed)
+            return;
+        publishVelocity(object);
+        addRollingVolume(object);
+    }
+    if (object.gettingUp)
+        runGettingUp(object, dt);
+    if (object.selectsAnimation && !object.gettingUp) {
+        m_game.call(m_keys[K_SELECT_ANIMATION], object.name, std::sqrt(motion.speed2), motion.direction, dt);
+        if (object.removed)
+            return;
+    }
+    publishPose(object);
+    ++totals.counter;
+    if (object.wobbleActive) {
+        int bulletCircles = m_objects.bulletCircleCount();
+        runWobble(object, totals.counter / (bulletCircles > 1 ? bulletCircles : 1), dt);
+    }
+}
+
+void PhysicsStep::publishPosition(RenderObjectData& object) {
+    object.table.setNumber(m_keys[K_X], object.renderX);
+    object.table.setNumber(m_keys[K_Y], object.renderY);
+    // Fallen out of the level; nothing here ever sets it back.
+    float left = static_cast<float>(m_objects.levelLeft());
+    float right = static_cast<float>(m_objects.levelRight());
+    if (object.renderY > FROZEN_Y || object.renderX < left || object.renderX > right)
+        object.table.setBoolean(m_keys[K_FROZEN], true);
+}
+
+PhysicsStep::Motion PhysicsStep::measureMotion(RenderObjectData& object, SyncTotals& totals) {
+    b2Body* body = object.body;
+    b2Vec2 v = body->GetLinearVelocity();
+    Motion motion;
+    motion.speed2 = v.x * v.x + v.y * v.y;
+    motion.direction = std::atan2(v.y, v.x) * RAD_TO_DEG;
+    if (motion.speed2 > 0.0f && !object.bullet && !object.ignoredByMovement)
+        totals.movingZeroTolerance = true;
+    if (motion.speed2 > MOVING_SPEED2 || std::fabs(body->GetAngularVelocity()) > MOVING_SPIN) {
+        if (!object.ignoredByMovement)
+            totals.moving = true;
+        if (object.autoFacing && std::fabs(v.x) > FACING_SPEED)
+            object.mirrored = v.x > 0.0f;
+    }
+    return motion;
+}
+
+// A character lying still beyond π/4 from upright, and not held by a joint,
+// starts to get up.
+void PhysicsStep::triggerGettingUp(RenderObjectData& object, const Motion& motion) {
+    b2Body* body = object.body;
+    if (!object.isCharacter || !object.canGetUp || object.gettingUp || object.gettingUpTimer > 0.0f)
+        return;
+    if (!(motion.speed2 < GET_UP_MAX_SPEED2 && std::fabs(body->GetAngularVelocity()) < MOVING_SPIN))
+        return;
+    if (m_objects.isJointEnd(object))
+        return;
+    float a = WorldObjects::wrapAngle(body->GetAngle());
+    if (!(a > GET_UP_MIN_ANGLE && a < GET_UP_MAX_ANGLE))
+        return;
+    object.gettingUpTimer = GET_UP_SECONDS;
+    object.gettingUp = true;
+    m_game.call(m_keys[K_SET_ANIMATION], object.name, m_keys[K_GETTING_UP]);
+}
+
+void PhysicsStep::publishVelocity(RenderObjectData& object) {
+    if (!object.bullet && object.materialKind != MATERIAL_PROPELLER)
+        return;
+    const b2Vec2& velocity = object.body->GetLinearVelocity();
+    object.table.setNumber(m_keys[K_XVEL], velocity.x);
+    object.table.setNumber(m_keys[K_YVEL], velocity.y);
+}
+
+void PhysicsStep::addRollingVolume(const RenderObjectData& object) {
+    if (!object.isCircle || object.bullet || object.materialKind < MATERIAL_WOOD ||
+        object.materialKind > MATERIAL_LIGHT)
+        return;
+    const b2Body* body = object.body;
+    float volume = RollingSounds::rollingVolume(object.radius, body->GetAngularVelocity(), body->GetMass());
+    float& loudest = m_volumes[object.materialKind - MATERIAL_WOOD];
+    if (volume > loudest)
+        loudest = volume;
+}
+
+// Every object, asleep or not: the angle of the body itself (not interpolated)
+// and whether it sleeps.
+void PhysicsStep::publishPose(RenderObjectData& object) {
+    object.wasAwake = object.body->IsAwake();
+    object.table.setNumber(m_keys[K_ANGLE], rotationAngle(object.body));
+    object.table.setBoolean(m_keys[K_SLEEPING], !object.wasAwake);
 }
 
 void PhysicsStep::runGettingUp(RenderObjectData& object, float dt) {

@@ -4,8 +4,8 @@
 // getting up, animation choice, wobble, rolling sounds).
 #pragma once
 
-#include "gamelayer/InternedKeys.h"
 #include "gamelayer/RollingSounds.h"
+#include "lua/InternedKeys.h"
 #include "lua/LuaTable.h"
 
 #include <cstdint>
@@ -68,7 +68,7 @@ private:
     WorldObjects& m_objects;
     lua::LuaTable m_game;
     lua::LuaTable m_deadBlocks;
-    InternedKeys m_keys;
+    lua::InternedKeys m_keys;
     RollingSounds m_rolling;
     double m_accumulator = 0.0;
     int m_stateSlot = 0;
@@ -78,14 +78,23 @@ private:
     int64_t m_stepNanos = 0;
     std::function<void()> m_afterWorldStep;
 
+    struct Motion;
+    struct SyncTotals;
+
     void applyPendingVelocities();
     void recordStates();
     void interpolate(float alpha);
     void runDestroyTimers(float dt);
     void expire(RenderObjectData& object);
+
+    // The sync steps of one object, in their order.
+    void syncObject(RenderObjectData& object, SyncTotals& totals, float dt);
+    void publishPosition(RenderObjectData& object);
+    Motion measureMotion(RenderObjectData& object, SyncTotals& totals);
+    void triggerGettingUp(RenderObjectData& object, const Motion& motion);
+    void publishVelocity(RenderObjectData& object);
+    void addRollingVolume(const RenderObjectData& object);
     void runGettingUp(RenderObjectData& object, float dt);
-    void runWobble(RenderObjectData& object, int counter, float dt);
-    // Pushes the game object's field under an interned key (a script function);
-    // the caller pushes the arguments and calls it through the LuaState.
-    void pushGameField(int key);
+    void publishPose(RenderObjectData& object);
+    void runWobble(RenderObjectData& object, int phaseStep, float dt);
 };

@@ -6,10 +6,7 @@
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
-#include "lua/LuaObject.h"
 #include "lua/LuaState.h"
-
-#include <lua.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -153,38 +150,6 @@ bool WorldObjects::isJointEnd(const RenderObjectData& object) const {
     return object.body && object.body->GetJointList() != nullptr;
 }
 
-void WorldObjects::registerMethods(lua::LuaObject& host) {
-    host.registerMethod("createBox", this, &WorldObjects::createBox);
-    host.registerMethod("createCircle", this, &WorldObjects::createCircle);
-    host.registerMethod("createPolygon", this, &WorldObjects::createPolygon);
-    host.registerMethod("clearVertices", this, &WorldObjects::clearVertices);
-    host.registerMethod("addVertex", this, &WorldObjects::addVertex);
-    host.registerMethod("removeObject", this, &WorldObjects::removeObject);
-    host.registerMethod("applyImpulse", this, &WorldObjects::applyImpulse);
-    host.registerMethod("applyForce", this, &WorldObjects::applyForce);
-    host.registerMethod("setPosition", this, &WorldObjects::setPosition);
-    host.registerMethod("setRotation", this, &WorldObjects::setRotation);
-    host.registerMethod("setVelocity", this, &WorldObjects::setVelocity);
-    host.registerMethod("setAngularVelocity", this, &WorldObjects::setAngularVelocity);
-    host.registerMethod("getVelocity", this, &WorldObjects::getVelocity);
-    host.registerMethod("getAngularVelocity", this, &WorldObjects::getAngularVelocity);
-    host.registerMethod("getAngle", this, &WorldObjects::getAngle);
-    host.registerMethod("setSleeping", this, &WorldObjects::setSleeping);
-    host.registerMethod("setObjectParameter", this, &WorldObjects::setObjectParameter);
-    host.registerMethod("setCollisionEnabled", this, &WorldObjects::setCollisionEnabled);
-    host.registerMethod("setSprite", this, &WorldObjects::setSprite);
-    host.registerMethod("setMaterial", this, &WorldObjects::setMaterial);
-    host.registerMethod("setTexture", this, &WorldObjects::setTexture);
-    host.registerRawMethod("getIntersectingObjects", this, &WorldObjects::getIntersectingObjects);
-    host.registerRawMethod("getRayCastedObjects", this, &WorldObjects::getRayCastedObjects);
-    host.registerRawMethod("getWorldPoint", this, &WorldObjects::getWorldPoint);
-    host.registerRawMethod("getLocalPoint", this, &WorldObjects::getLocalPoint);
-    host.registerMethod("setPhysicsEnabled", this, &WorldObjects::setPhysicsEnabled);
-    host.registerMethod("isPhysicsEnabled", this, &WorldObjects::isPhysicsEnabled);
-    host.registerRawMethod("setGameParameters", this, &WorldObjects::setGameParameters);
-    host.registerMethod("setEditing", this, &WorldObjects::setEditing);
-}
-
 float WorldObjects::wrapAngle(float angle) {
     float a = std::fmod(angle, TWO_PI);
     if (a < 0.0f)
@@ -194,156 +159,157 @@ float WorldObjects::wrapAngle(float angle) {
 
 // ---- creation and removal ----
 
-void WorldObjects::createBox(lang::String name, lang::String sprite, float x, float y, float width, float height,
-                             float density, float friction, float restitution, bool collisionEnabled, bool bullet,
-                             float zOrder) {
-    createObject(BOX, name, sprite, x, y, width, height, -1.0f, density, friction, restitution, collisionEnabled,
-                 bullet, zOrder);
-}
-
-void WorldObjects::createCircle(lang::String name, lang::String sprite, float x, float y, float radius,
-                                float density, float friction, float restitution, bool collisionEnabled, bool bullet,
-                                float zOrder) {
-    createObject(CIRCLE, name, sprite, x, y, 0.0f, 0.0f, radius, density, friction, restitution, collisionEnabled,
-                 bullet, zOrder);
-}
-
-void WorldObjects::createPolygon(lang::String name, lang::String sprite, float x, float y, float width,
-                                 float height, float density, float friction, float restitution,
-                                 bool collisionEnabled, bool bullet, float zOrder) {
-    createObject(POLYGON, name, sprite, x, y, width, height, -1.0f, density, friction, restitution,
-                 collisionEnabled, bullet, zOrder);
-}
-
 void WorldObjects::clearVertices() { m_vertexList.clear(); }
 
 void WorldObjects::addVertex(float x, float y) { m_vertexList.add(b2Vec2(x, y)); }
 
-void WorldObjects::createObject(Shape shape, const lang::String& name, const lang::String& sprite, float x, float y,
-                                float width, float height, float radius, float density, float friction,
-                                float restitution, bool collisionEnabled, bool bullet, float zOrder) {
-    checkUnlocked("created");
-    // Everything that can fail is checked before anything is made, so a bad call
-    // leaves no half-built object behind.
-    // Infinite sizes abort the program in Box2D's mass computation.
-    if (shape == CIRCLE && !(radius > 0.0f && std::isfinite(radius)))
-        throw lang::Exception(lang::Format("Circle {0} needs a positive radius", name));
-    if (shape == BOX && !(width > 0.0f && height > 0.0f && std::isfinite(width) && std::isfinite(height)))
-        throw lang::Exception(lang::Format("Box {0} needs a positive width and height", name));
-    if (shape == POLYGON && (m_vertexList.size() < 3 || m_vertexList.size() > b2_maxPolygonVertices))
-        throw lang::Exception(lang::Format("Polygon {0} needs 3 to {1} vertices but has {2}", name,
-                                           b2_maxPolygonVertices, m_vertexList.size()));
-    // Box2D aborts the program on both of these.
-    if (shape == POLYGON && !hasArea(m_vertexList))
-        throw lang::Exception(lang::Format("Polygon {0} has no area: its vertices lie on a line or too close together",
-                                           name));
-    if (!std::isfinite(x) || !std::isfinite(y))
-        throw lang::Exception(lang::Format("Object {0} needs a finite position", name));
+void WorldObjects::createObject(const ObjectDef& def) {
+    checkDefinition(def);
     lua::LuaTable worldTable = m_objectsTable.getTable("world");
 
     // Names are meant to be unique; an object created under a taken name
     // replaces the earlier one completely, so no body is left in the world with
     // a record that nothing owns.
-    if (find(name))
-        removeObject(name);
+    if (find(def.name))
+        removeObject(def.name);
 
-    b2BodyDef def;
-    def.position.Set(x, y);
-    def.angle = 0.0f;
-    def.linearDamping = 0.0f;
-    def.angularDamping = BOX_ANGULAR_DAMPING;
-    def.allowSleep = true;
-    def.awake = true;
-    def.bullet = false;
-    def.enabled = true;
-    bool isStatic = density == 0.0f || (shape == BOX && density == STATIC_BOX_DENSITY);
-    def.type = isStatic ? b2_staticBody : b2_dynamicBody;
+    auto* object = new RenderObjectData();
+    b2Body* body = createBody(def, object);
+    addRecord(def, body, object);
+    object->table = createTable(def, body);
+    worldTable.setTable(def.name, object->table);
+    enterLists(def, object);
+}
+
+void WorldObjects::checkDefinition(const ObjectDef& def) const {
+    checkUnlocked("created");
+    // Everything that can fail is checked before anything is made, so a bad call
+    // leaves no half-built object behind.
+    // Infinite sizes abort the program in Box2D's mass computation.
+    const lang::String& name = def.name;
+    if (def.shape == ObjectShape::Circle && !(def.radius > 0.0f && std::isfinite(def.radius)))
+        throw lang::Exception(lang::Format("Circle {0} needs a positive radius", name));
+    if (def.shape == ObjectShape::Box &&
+        !(def.width > 0.0f && def.height > 0.0f && std::isfinite(def.width) && std::isfinite(def.height)))
+        throw lang::Exception(lang::Format("Box {0} needs a positive width and height", name));
+    if (def.shape == ObjectShape::Polygon &&
+        (m_vertexList.size() < 3 || m_vertexList.size() > b2_maxPolygonVertices))
+        throw lang::Exception(lang::Format("Polygon {0} needs 3 to {1} vertices but has {2}", name,
+                                           b2_maxPolygonVertices, m_vertexList.size()));
+    // Box2D aborts the program on both of these.
+    if (def.shape == ObjectShape::Polygon && !hasArea(m_vertexList))
+        throw lang::Exception(lang::Format("Polygon {0} has no area: its vertices lie on a line or too close together",
+                                           name));
+    if (!std::isfinite(def.x) || !std::isfinite(def.y))
+        throw lang::Exception(lang::Format("Object {0} needs a finite position", name));
+}
+
+b2Body* WorldObjects::createBody(const ObjectDef& def, RenderObjectData* object) {
+    b2BodyDef body;
+    body.position.Set(def.x, def.y);
+    body.angle = 0.0f;
+    body.linearDamping = 0.0f;
+    body.angularDamping = BOX_ANGULAR_DAMPING;
+    body.allowSleep = true;
+    body.awake = true;
+    body.bullet = false;
+    body.enabled = true;
+    bool isStatic = def.density == 0.0f || (def.shape == ObjectShape::Box && def.density == STATIC_BOX_DENSITY);
+    body.type = isStatic ? b2_staticBody : b2_dynamicBody;
 
     b2PolygonShape polygon;
     b2CircleShape circle;
-    b2Shape* fixtureShape = &polygon;
-    if (shape == BOX) {
-        polygon.SetAsBox(width * 0.5f, height * 0.5f);
+    b2Shape* shape = &polygon;
+    if (def.shape == ObjectShape::Box) {
+        polygon.SetAsBox(def.width * 0.5f, def.height * 0.5f);
         polygon.m_radius = POLYGON_RADIUS;
-    } else if (shape == POLYGON) {
+    } else if (def.shape == ObjectShape::Polygon) {
         polygon.Set(m_vertexList.data(), m_vertexList.size());
         polygon.m_radius = POLYGON_RADIUS;
     } else {
         circle.m_p.SetZero();
-        circle.m_radius = radius;
-        fixtureShape = &circle;
+        circle.m_radius = def.radius;
+        shape = &circle;
     }
 
-    auto* object = new RenderObjectData();
-    b2Body* body = m_world->CreateBody(&def);
+    b2Body* created = m_world->CreateBody(&body);
     b2FixtureDef fixture;
-    fixture.shape = fixtureShape;
-    fixture.density = density;
-    fixture.friction = friction;
-    fixture.restitution = restitution;
+    fixture.shape = shape;
+    fixture.density = def.density;
+    fixture.friction = def.friction;
+    fixture.restitution = def.restitution;
     fixture.isSensor = false;
     fixture.filter.categoryBits = 0x0001;
     fixture.filter.maskBits = 0xFFFF;
     fixture.filter.groupIndex = 0;
     fixture.userData.pointer = userData(object);
-    body->CreateFixture(&fixture);
+    created->CreateFixture(&fixture);
     // Queries map bodies back to names through this.
-    body->GetUserData().pointer = userData(object);
+    created->GetUserData().pointer = userData(object);
+    // Projectiles other than boxes spin down faster.
+    if (def.bullet && def.shape != ObjectShape::Box)
+        created->SetAngularDamping(BULLET_ANGULAR_DAMPING);
+    return created;
+}
 
-    object->name = name;
+RenderObjectData* WorldObjects::addRecord(const ObjectDef& def, b2Body* body, RenderObjectData* object) {
+    bool circle = def.shape == ObjectShape::Circle;
+    object->name = def.name;
     object->body = body;
-    object->spriteName = sprite;
-    resolveSprite(object, shape == POLYGON);
-    object->physicsState[0] = PhysicsPose{x, y, 0.0f};
-    object->physicsState[1] = PhysicsPose{x, y, 0.0f};
-    object->radius = shape == CIRCLE ? radius : -1.0f;
-    object->width = shape == CIRCLE ? 0.0f : width;
-    object->height = shape == CIRCLE ? 0.0f : height;
-    object->renderX = x;
-    object->renderY = y;
-    object->collisionEnabled = collisionEnabled;
-    object->bullet = bullet;
-    object->isCircle = shape == CIRCLE;
-    object->zOrder = zOrder;
+    object->spriteName = def.sprite;
+    resolveSprite(object, def.shape == ObjectShape::Polygon);
+    object->physicsState[0] = PhysicsPose{def.x, def.y, 0.0f};
+    object->physicsState[1] = PhysicsPose{def.x, def.y, 0.0f};
+    object->radius = circle ? def.radius : -1.0f;
+    object->width = circle ? 0.0f : def.width;
+    object->height = circle ? 0.0f : def.height;
+    object->renderX = def.x;
+    object->renderY = def.y;
+    object->collisionEnabled = def.collisionEnabled;
+    object->bullet = def.bullet;
+    object->isCircle = circle;
+    object->zOrder = def.zOrder;
     object->listIndex = m_objects.size();
     m_objects.add(object);
-    m_objectRegistry[name] = object;
+    m_objectRegistry[def.name] = object;
+    return object;
+}
 
+lua::LuaTable WorldObjects::createTable(const ObjectDef& def, const b2Body* body) const {
+    static const char* const TYPE_NAMES[] = {"box", "circle", "polygon"};
     lua::LuaTable table(m_state);
-    table.setString("name", name);
-    table.setString("sprite", sprite);
-    table.setString("type", shape == BOX ? "box" : shape == CIRCLE ? "circle" : "polygon");
-    table.setNumber("x", x);
-    table.setNumber("y", y);
-    if (shape == CIRCLE) {
-        table.setNumber("radius", radius);
+    table.setString("name", def.name);
+    table.setString("sprite", def.sprite);
+    table.setString("type", TYPE_NAMES[static_cast<int>(def.shape)]);
+    table.setNumber("x", def.x);
+    table.setNumber("y", def.y);
+    if (def.shape == ObjectShape::Circle) {
+        table.setNumber("radius", def.radius);
     } else {
-        table.setNumber("width", width);
-        table.setNumber("height", height);
+        table.setNumber("width", def.width);
+        table.setNumber("height", def.height);
     }
     table.setNumber("angle", 0.0);
-    table.setNumber("density", density);
-    table.setNumber("friction", friction);
-    table.setNumber("restitution", restitution);
+    table.setNumber("density", def.density);
+    table.setNumber("friction", def.friction);
+    table.setNumber("restitution", def.restitution);
     table.setNumber("mass", body->GetMass());
     table.setNumber("xVel", 0.0);
     table.setNumber("yVel", 0.0);
-    table.setNumber("z_order", zOrder);
+    table.setNumber("z_order", def.zOrder);
     table.setNumber("animTimer", 0.0);
     table.setNumber("animFrame", 1.0);
     table.setNumber("animThresholdTimer", 0.0);
-    table.setNumber("collisionEnabled", collisionEnabled ? 1.0 : 0.0);
-    worldTable.setTable(name, table);
-    object->table = std::move(table);
+    table.setNumber("collisionEnabled", def.collisionEnabled ? 1.0 : 0.0);
+    return table;
+}
 
-    if (bullet && shape != BOX) {
-        body->SetAngularDamping(BULLET_ANGULAR_DAMPING);
-        if (shape == CIRCLE)
-            m_bulletCircles[name] = object;
-    }
+void WorldObjects::enterLists(const ObjectDef& def, RenderObjectData* object) {
+    if (def.bullet && def.shape == ObjectShape::Circle)
+        m_bulletCircles[def.name] = object;
     // The ground box is never drawn by the object pass.
-    if (!(shape == BOX && name == "ground"))
-        m_zOrderLists[zKey(zOrder)].add(name);
+    if (!(def.shape == ObjectShape::Box && def.name == "ground"))
+        m_zOrderLists[zKey(def.zOrder)].add(def.name);
 }
 
 void WorldObjects::removeObject(lang::String name) {
@@ -565,66 +531,37 @@ void WorldObjects::setTexture(lang::String name, lang::String textureName) {
 
 // ---- queries ----
 
-void WorldObjects::pushNames(lua::LuaState* state, const lang::Array<b2Body*>& bodies) const {
-    lua_State* L = state->state();
-    lua_createtable(L, bodies.size(), 0);
-    for (int i = 0; i < bodies.size(); ++i) {
-        RenderObjectData* object = recordOf(bodies[i]);
-        if (object && !object->removed && find(object->name) == object)
-            lua_pushlstring(L, object->name.c_str(), static_cast<size_t>(object->name.length()));
-        else
-            lua_pushlstring(L, "", 0);
-        lua_rawseti(L, -2, i + 1);
+lang::Array<lang::String> WorldObjects::namesOf(const lang::Array<b2Body*>& bodies) const {
+    lang::Array<lang::String> names;
+    names.reserve(bodies.size());
+    for (b2Body* body : bodies) {
+        RenderObjectData* object = recordOf(body);
+        bool live = object && !object->removed && find(object->name) == object;
+        names.add(live ? object->name : lang::String());
     }
+    return names;
 }
 
-int WorldObjects::getIntersectingObjects(lua::LuaState* state) {
-    lua::LuaTable area = state->toTable(1);
-    float x = area.getNumber("x");
-    float y = area.getNumber("y");
-    b2AABB box;
-    box.lowerBound.Set(x + area.getNumber("left"), y + area.getNumber("down"));
-    box.upperBound.Set(x + area.getNumber("right"), y + area.getNumber("up"));
+lang::Array<lang::String> WorldObjects::intersectingObjects(const b2AABB& box) {
     m_query.reset();
     m_world->QueryAABB(&m_query, box);
-    pushNames(state, m_query.bodies);
-    return 1;
+    return namesOf(m_query.bodies);
 }
 
-int WorldObjects::getRayCastedObjects(lua::LuaState* state) {
-    lua::LuaTable ray = state->toTable(1);
-    b2Vec2 from(ray.getNumber("x1"), ray.getNumber("y1"));
-    b2Vec2 to(ray.getNumber("x2"), ray.getNumber("y2"));
+lang::Array<lang::String> WorldObjects::rayCastedObjects(const b2Vec2& from, const b2Vec2& to) {
     m_rayCast.reset();
     // Box2D asserts on a zero-length ray; such a ray hits nothing.
     if ((to - from).LengthSquared() > 0.0f)
         m_world->RayCast(&m_rayCast, from, to);
-    pushNames(state, m_rayCast.bodies);
-    return 1;
+    return namesOf(m_rayCast.bodies);
 }
 
-int WorldObjects::getWorldPoint(lua::LuaState* state) { return convertPoint(state, &b2Body::GetWorldPoint); }
-
-int WorldObjects::getLocalPoint(lua::LuaState* state) { return convertPoint(state, &b2Body::GetLocalPoint); }
-
-int WorldObjects::convertPoint(lua::LuaState* state, b2Vec2 (b2Body::*convert)(const b2Vec2&) const) {
-    lang::String name = state->toString(1);
-    b2Vec2 point(state->toNumber(2), state->toNumber(3));
-    // An unknown name leaves the point as it is.
-    if (RenderObjectData* object = findReported(name))
-        point = (object->body->*convert)(point);
-    lua_pushnumber(state->state(), point.x);
-    lua_pushnumber(state->state(), point.y);
-    return 2;
+b2Vec2 WorldObjects::worldPoint(const lang::String& name, const b2Vec2& local) const {
+    RenderObjectData* object = findReported(name);
+    return object ? object->body->GetWorldPoint(local) : local;
 }
 
-int WorldObjects::setGameParameters(lua::LuaState* state) {
-    lua_State* L = state->state();
-    if (lua_type(L, 1) != LUA_TTABLE)
-        return 0;
-    lua_getfield(L, 1, "deterministicPhysics");
-    if (!lua_isnil(L, -1))
-        m_deterministicPhysics = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    return 0;
+b2Vec2 WorldObjects::localPoint(const lang::String& name, const b2Vec2& world) const {
+    RenderObjectData* object = findReported(name);
+    return object ? object->body->GetLocalPoint(world) : world;
 }

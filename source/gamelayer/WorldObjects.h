@@ -1,5 +1,6 @@
-// The physics world and every object in it: creation from the scripts' calls,
-// removal, setters, getters and queries, all addressed by object name.
+// The physics world and every object in it: creation, removal, setters,
+// getters and queries, all addressed by object name. The script functions that
+// reach them are listed in WorldObjectsBinding.
 #pragma once
 
 #include "gamelayer/QueryCallback.h"
@@ -21,9 +22,34 @@ class Resources;
 }
 
 namespace lua {
-class LuaObject;
 class LuaState;
 }
+
+enum class ObjectShape { Box, Circle, Polygon };
+
+// Everything a new object is made from, in the manner of b2BodyDef. Lengths in
+// world units; a polygon's outline is the vertex list collected by addVertex.
+struct ObjectDef {
+    ObjectShape shape = ObjectShape::Box;
+    lang::String name;
+    lang::String sprite;
+    float x = 0.0f;
+    float y = 0.0f;
+    // Boxes; for polygons only carried into the script table.
+    float width = 0.0f;
+    float height = 0.0f;
+    // Circles.
+    float radius = 0.0f;
+    // 0 makes the body static (and so does STATIC_BOX_DENSITY for boxes).
+    float density = 0.0f;
+    float friction = 0.0f;
+    float restitution = 0.0f;
+    bool collisionEnabled = true;
+    // A projectile: contact rules of its own and continuous collision.
+    bool bullet = false;
+    // Drawing depth; its integer part picks the z-order list.
+    float zOrder = 0.0f;
+};
 
 class WorldObjects {
 public:
@@ -41,9 +67,6 @@ public:
 
     WorldObjects(const WorldObjects&) = delete;
     WorldObjects& operator=(const WorldObjects&) = delete;
-
-    // Registers every script function of this component on host.
-    void registerMethods(lua::LuaObject& host);
 
     b2World* world() const { return m_world.get(); }
     lua::LuaState* luaState() const { return m_state; }
@@ -92,18 +115,16 @@ public:
     // Object parameters 1 to 15; other indices do nothing.
     void applyObjectParameter(RenderObjectData& object, int index, float value);
 
-    // Script functions (see registerMethods for the names).
-    void createBox(lang::String name, lang::String sprite, float x, float y, float width, float height,
-                   float density, float friction, float restitution, bool collisionEnabled, bool bullet,
-                   float zOrder);
-    void createCircle(lang::String name, lang::String sprite, float x, float y, float radius, float density,
-                      float friction, float restitution, bool collisionEnabled, bool bullet, float zOrder);
+    // Creates the body, its one fixture, the record and objects.world[name].
+    // Throws Exception, before anything is made, for a shape Box2D cannot
+    // take (no size, no area, a non-finite position) or while the world steps.
+    void createObject(const ObjectDef& def);
     void clearVertices();
     void addVertex(float x, float y);
-    void createPolygon(lang::String name, lang::String sprite, float x, float y, float width, float height,
-                       float density, float friction, float restitution, bool collisionEnabled, bool bullet,
-                       float zOrder);
     void removeObject(lang::String name);
+
+    // Setters and getters by name; unknown names print "Body name : %s" where
+    // the scripts expect it and change nothing.
     void applyImpulse(lang::String name, float ix, float iy, float px, float py);
     void applyForce(lang::String name, float fx, float fy, float px, float py);
     void setPosition(lang::String name, float x, float y);
@@ -119,23 +140,25 @@ public:
     void setSprite(lang::String name, lang::String spriteName);
     void setMaterial(lang::String name, lang::String material);
     void setTexture(lang::String name, lang::String textureName);
-    int getIntersectingObjects(lua::LuaState* state);
-    int getRayCastedObjects(lua::LuaState* state);
-    int getWorldPoint(lua::LuaState* state);
-    int getLocalPoint(lua::LuaState* state);
     void setPhysicsEnabled(bool enabled) { m_physicsEnabled = enabled; }
     bool isPhysicsEnabled() { return m_physicsEnabled; }
-    int setGameParameters(lua::LuaState* state);
     void setEditing(bool editing) { m_editing = editing; }
+    void setDeterministicPhysics(bool on) { m_deterministicPhysics = on; }
+
+    // Names of the objects whose fixtures overlap the box, in Box2D's report
+    // order (once per fixture); "" for a body that is no object.
+    lang::Array<lang::String> intersectingObjects(const b2AABB& box);
+    // Names of the dynamic, non-sensor objects the segment crosses, in Box2D's
+    // report order; a segment of no length hits nothing.
+    lang::Array<lang::String> rayCastedObjects(const b2Vec2& from, const b2Vec2& to);
+    // The point converted by the named body; an unknown name leaves it as it is.
+    b2Vec2 worldPoint(const lang::String& name, const b2Vec2& local) const;
+    b2Vec2 localPoint(const lang::String& name, const b2Vec2& world) const;
 
     // Angle reduced into [0, 2π): floating remainder by 2π, plus 2π if negative.
     static float wrapAngle(float angle);
 
 private:
-    // Looks the object's sprite name up: a composite first, then a sprite.
-    void resolveSprite(RenderObjectData* object, bool reportMissing);
-    enum Shape { BOX, CIRCLE, POLYGON };
-
     lua::LuaState* m_state;
     lua::LuaTable m_objectsTable;
     std::unique_ptr<b2World> m_world;
@@ -162,14 +185,16 @@ private:
     RayCastCallback m_rayCast;
 
     void createWorld();
-    void createObject(Shape shape, const lang::String& name, const lang::String& sprite, float x, float y,
-                      float width, float height, float radius, float density, float friction, float restitution,
-                      bool collisionEnabled, bool bullet, float zOrder);
+    // The steps of createObject.
+    void checkDefinition(const ObjectDef& def) const;
+    b2Body* createBody(const ObjectDef& def, RenderObjectData* object);
+    RenderObjectData* addRecord(const ObjectDef& def, b2Body* body, RenderObjectData* object);
+    lua::LuaTable createTable(const ObjectDef& def, const b2Body* body) const;
+    void enterLists(const ObjectDef& def, RenderObjectData* object);
+    // Looks the object's sprite name up: a composite first, then a sprite.
+    void resolveSprite(RenderObjectData* object, bool reportMissing);
     // The record of name, or null after printing the unknown-name message.
     RenderObjectData* findReported(const lang::String& name) const;
-    // Pushes a new array table of the names of the listed bodies.
-    void pushNames(lua::LuaState* state, const lang::Array<b2Body*>& bodies) const;
-    // (name, x, y) -> the point converted by the named object's body.
-    int convertPoint(lua::LuaState* state, b2Vec2 (b2Body::*convert)(const b2Vec2&) const);
+    lang::Array<lang::String> namesOf(const lang::Array<b2Body*>& bodies) const;
     void checkUnlocked(const char* what) const;
 };

@@ -89,53 +89,61 @@ inline void pushResult(lua_State* s, const char* v) {
     pushText(s, v ? v : "", v ? static_cast<int>(std::strlen(v)) : 0);
 }
 
+// Reads the arguments A... from stack positions 1, 2, ... with their strict
+// conversions, calls fn with them and pushes its result; returns the result count.
+template <class R, class... A, class F, std::size_t... I>
+int invokeConverted(lua_State* s, F&& fn, std::index_sequence<I...>) {
+    // Braced initialisation reads the arguments strictly left to right, so the
+    // first bad argument is the one reported.
+    std::tuple<std::decay_t<A>...> args{Arg<std::decay_t<A>>::get(s, static_cast<int>(I) + 1)...};
+    if constexpr (std::is_void_v<R>) {
+        fn(std::move(std::get<I>(args))...);
+        return 0;
+    } else {
+        pushResult(s, fn(std::move(std::get<I>(args))...));
+        return 1;
+    }
+}
+
+// The error boundary of every native function: exceptions are caught here and
+// raised as a Lua error only after the handler has finished, so the native
+// frames are unwound before Lua takes over.
+template <class Body>
+int guarded(lua_State* s, Body body) {
+    lang::String message;
+    try {
+        return body();
+    } catch (const lang::Throwable& e) {
+        message = messageOf(e);
+    } catch (const std::exception& e) {
+        message = messageOf(e);
+    }
+    return raiseError(s, message);
+}
+
 template <class T, class Fn, class R, class... A>
 struct MethodBinding {
-    template <std::size_t... I>
-    static int invoke(lua_State* s, std::index_sequence<I...>) {
-        T* object = static_cast<T*>(upvalue(s, 1));
-        Fn fn;
-        std::memcpy(&fn, upvalue(s, 2), sizeof(fn));
-        // Braced initialisation reads the arguments strictly left to right, so
-        // the first bad argument is the one reported.
-        std::tuple<std::decay_t<A>...> args{Arg<std::decay_t<A>>::get(s, static_cast<int>(I) + 1)...};
-        if constexpr (std::is_void_v<R>) {
-            (object->*fn)(std::move(std::get<I>(args))...);
-            return 0;
-        } else {
-            pushResult(s, (object->*fn)(std::move(std::get<I>(args))...));
-            return 1;
-        }
-    }
-
     static int thunk(lua_State* s) {
-        lang::String message;
-        try {
-            return invoke(s, std::index_sequence_for<A...>{});
-        } catch (const lang::Throwable& e) {
-            message = messageOf(e);
-        } catch (const std::exception& e) {
-            message = messageOf(e);
-        }
-        return raiseError(s, message);
+        return guarded(s, [s] {
+            T* object = static_cast<T*>(upvalue(s, 1));
+            Fn fn;
+            std::memcpy(&fn, upvalue(s, 2), sizeof(fn));
+            return invokeConverted<R, A...>(
+                s, [object, fn](auto&&... args) { return (object->*fn)(std::forward<decltype(args)>(args)...); },
+                std::index_sequence_for<A...>{});
+        });
     }
 };
 
 template <class T, class Fn>
 struct RawBinding {
     static int thunk(lua_State* s) {
-        lang::String message;
-        try {
+        return guarded(s, [s] {
             T* object = static_cast<T*>(upvalue(s, 1));
             Fn fn;
             std::memcpy(&fn, upvalue(s, 2), sizeof(fn));
             return (object->*fn)(wrapperOf(s));
-        } catch (const lang::Throwable& e) {
-            message = messageOf(e);
-        } catch (const std::exception& e) {
-            message = messageOf(e);
-        }
-        return raiseError(s, message);
+        });
     }
 };
 

@@ -24,6 +24,16 @@ LuaObject::LuaObject(LuaState* state) : LuaTable(state) {
 
 LuaObject::~LuaObject() = default;
 
+void LuaObject::registerFunction(const char* name, int (*thunk)(lua_State*), void* object) {
+    checkValid();
+    lua_State* L = luaState()->state();
+    pushTable();
+    lua_pushlightuserdata(L, object);
+    lua_pushcclosure(L, thunk, 1);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
 void LuaObject::registerClosure(const char* name, int (*thunk)(lua_State*), void* object, const void* method,
                                 int methodSize) {
     checkValid();

@@ -1,7 +1,7 @@
 // A native object that scripts see as a Lua table of functions.
 //
-// A class derives from LuaObject and registers its member functions in its
-// constructor:
+// A class derives from LuaObject and registers tables of functions
+// (LuaFunctions.h), or single member functions in its constructor:
 //
 //     class Host : public lua::LuaObject {
 //     public:
@@ -18,6 +18,7 @@
 // script call that can reach its methods.
 #pragma once
 
+#include "lua/LuaFunctions.h"
 #include "lua/LuaMethod.h"
 #include "lua/LuaTable.h"
 
@@ -67,7 +68,16 @@ public:
         registerRawMethod(name, static_cast<U*>(this), fn);
     }
 
+    // Sets table[name] for every function of the table (see LuaFunctions.h),
+    // each bound to object.
+    template <class T>
+    void registerFunctions(T* object, const FunctionList<T>& functions) {
+        for (const Function<T>& function : functions)
+            registerFunction(function.name, function.thunk.call, object);
+    }
+
 private:
+    void registerFunction(const char* name, int (*thunk)(lua_State*), void* object);
     void registerClosure(const char* name, int (*thunk)(lua_State*), void* object, const void* method,
                          int methodSize);
 };

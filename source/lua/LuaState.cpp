@@ -4,6 +4,7 @@
 #include "io/InputStream.h"
 #include "lang/Format.h"
 #include "lang/Throwable.h"
+#include "lua/LuaStackGuard.h"
 
 #include <lua.hpp>
 
@@ -122,13 +123,6 @@ const char* readChunk(lua_State*, void* data, size_t* size) {
 char s_wrapperKey;
 void pushStateKey(lua_State* L) { lua_pushlightuserdata(L, &s_wrapperKey); }
 
-// Restores the stack top when a chunk run ends, also by an exception.
-struct TopGuard {
-    lua_State* L;
-    int top;
-    ~TopGuard() { lua_settop(L, top); }
-};
-
 } // namespace
 
 LuaState::LuaState() : m_state(nullptr) {
@@ -187,7 +181,7 @@ LuaState* LuaState::fromState(lua_State* L) {
 
 void LuaState::runChunk(io::InputStream* in, const lang::String& name, const LuaTable* env) {
     lua_State* L = m_state;
-    TopGuard guard{L, lua_gettop(L)};
+    LuaStackGuard guard(L);
 
     ChunkReader reader;
     reader.in = in;
@@ -261,7 +255,24 @@ LuaTable LuaState::toTable(int index) {
     return LuaTable(this, index);
 }
 
+LuaType LuaState::typeAt(int index) const { return static_cast<LuaType>(lua_type(m_state, index)); }
+
+double LuaState::numberOr(int index, double fallback) const {
+    return lua_isnumber(m_state, index) ? lua_tonumber(m_state, index) : fallback;
+}
+
 void LuaState::pushString(const lang::String& text) { lua_pushlstring(m_state, text.c_str(), text.length()); }
+
+void LuaState::pushNumber(double value) { lua_pushnumber(m_state, value); }
+
+void LuaState::pushBoolean(bool value) { lua_pushboolean(m_state, value ? 1 : 0); }
+
+void LuaState::pushTable(const LuaTable& table) {
+    if (table.isValid())
+        table.pushTable();
+    else
+        lua_pushnil(m_state);
+}
 
 void LuaState::pushNewTable() { lua_newtable(m_state); }
 

@@ -58,7 +58,17 @@ public:
     lang::String toString(int index) const;
     LuaTable toTable(int index);
 
+    // The type at a stack index; a positive index above the top reads as None.
+    LuaType typeAt(int index) const;
+    // A number, or a string that reads as one; anything else gives fallback.
+    // For optional arguments that Lua itself would convert.
+    double numberOr(int index, double fallback) const;
+
     void pushString(const lang::String& text);
+    void pushNumber(double value);
+    void pushBoolean(bool value);
+    // Pushes the table, or nil for a handle that refers to nothing.
+    void pushTable(const LuaTable& table);
     // Creates a new empty table and leaves it on the stack.
     void pushNewTable();
     // A new empty table, not left on the stack.

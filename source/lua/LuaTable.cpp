@@ -4,6 +4,7 @@
 #include "io/InputStream.h"
 #include "lang/Format.h"
 #include "lang/Throwable.h"
+#include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTableWriter.h"
 
@@ -14,13 +15,35 @@
 
 namespace lua {
 
+namespace {
+
+void pushKey(lua_State* L, const LuaKey& key) {
+    if (key.isInterned())
+        lua_rawgeti(L, LUA_REGISTRYINDEX, key.reference());
+    else if (key.isOnStack())
+        lua_pushvalue(L, key.stackPosition());
+    else if (key.isNumber())
+        lua_pushnumber(L, key.number());
+    else
+        lua_pushlstring(L, key.text(), key.length());
+}
+
+} // namespace
+
 int LuaKey::length() const { return m_len >= 0 ? m_len : static_cast<int>(std::strlen(m_text)); }
 
 lang::String LuaKey::toString() const {
+    if (m_kind == STACK)
+        return lang::String("?");
+    if (m_kind == NUMBER) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof(buffer), "%.14g", m_number);
+        return lang::String(buffer);
+    }
     if (!isIndex())
         return lang::String(m_text, length());
     char buffer[16];
-    std::snprintf(buffer, sizeof(buffer), "%d", m_index);
+    std::snprintf(buffer, sizeof(buffer), "%d", m_value);
     return lang::String(buffer);
 }
 
@@ -100,7 +123,7 @@ void LuaTable::pushValue(const LuaKey& key) const {
     if (key.isIndex()) {
         lua_rawgeti(L, -1, key.index());
     } else {
-        lua_pushlstring(L, key.text(), key.length());
+        pushKey(L, key);
         lua_gettable(L, -2);
     }
     lua_remove(L, -2);
@@ -113,7 +136,7 @@ void LuaTable::storeTop(const LuaKey& key) const {
     if (key.isIndex()) {
         lua_rawseti(L, -2, key.index());
     } else {
-        lua_pushlstring(L, key.text(), key.length());
+        pushKey(L, key);
         lua_insert(L, -2);
         lua_settable(L, -3);
     }
@@ -167,6 +190,12 @@ void LuaTable::setNil(const LuaKey& key) {
     storeTop(key);
 }
 
+void LuaTable::setAddress(const LuaKey& key, const void* address) {
+    checkValid();
+    lua_pushlightuserdata(m_state->state(), const_cast<void*>(address));
+    storeTop(key);
+}
+
 lang::String LuaTable::getString(const LuaKey& key) const {
     pushValue(key);
     lua_State* L = m_state->state();
@@ -190,6 +219,58 @@ double LuaTable::getDouble(const LuaKey& key) const {
     lua_pop(L, 1);
     return result;
 }
+
+float LuaTable::getNumber(const LuaKey& key, float fallback) const {
+    return static_cast<float>(getDouble(key, fallback));
+}
+
+double LuaTable::getDouble(const LuaKey& key, double fallback) const {
+    pushValue(key);
+    lua_State* L = m_state->state();
+    double result = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : fallback;
+    lua_pop(L, 1);
+    return result;
+}
+
+bool LuaTable::getBoolean(const LuaKey& key, bool fallback) const {
+    pushValue(key);
+    lua_State* L = m_state->state();
+    bool result = lua_isnil(L, -1) ? fallback : lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return result;
+}
+
+LuaTable LuaTable::findTable(const LuaKey& key) const {
+    pushValue(key);
+    LuaTable result(m_state, -1);
+    lua_pop(m_state->state(), 1);
+    return result;
+}
+
+bool LuaTable::findNumber(const LuaKey& key, double* value) const {
+    pushValue(key);
+    lua_State* L = m_state->state();
+    bool found = lua_type(L, -1) == LUA_TNUMBER;
+    if (found)
+        *value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return found;
+}
+
+bool LuaTable::findString(const LuaKey& key, lang::String* value) const {
+    pushValue(key);
+    lua_State* L = m_state->state();
+    bool found = lua_type(L, -1) == LUA_TSTRING;
+    if (found) {
+        size_t len = 0;
+        const char* text = lua_tolstring(L, -1, &len);
+        value->assign(text, static_cast<int>(len));
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
+LuaType LuaTable::typeOf(const LuaKey& key) const { return static_cast<LuaType>(valueType(key)); }
 
 LuaTable LuaTable::getTable(const LuaKey& key) const {
     pushValue(key);
@@ -232,6 +313,32 @@ bool LuaTable::isBoolean(const LuaKey& key) const { return valueType(key) == LUA
 
 bool LuaTable::isNil(const LuaKey& key) const { return valueType(key) == LUA_TNIL; }
 
+void LuaTable::copyValue(const LuaKey& key, const LuaTable& from) {
+    checkValid();
+    from.pushValue(key);
+    storeTop(key);
+}
+
+void LuaTable::setEntryKey(const LuaKey& key, const LuaEntry& entry) {
+    checkValid();
+    lua_pushvalue(m_state->state(), entry.key().stackPosition());
+    storeTop(key);
+}
+
+void LuaTable::forEach(const std::function<void(const LuaEntry&)>& visit) const {
+    checkValid();
+    lua_State* L = m_state->state();
+    LuaStackGuard guard(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
+    const int table = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        const int value = lua_gettop(L);
+        visit(LuaEntry(m_state, value - 1, value));
+        lua_settop(L, value - 1);
+    }
+}
+
 int LuaTable::size() const {
     checkValid();
     lua_State* L = m_state->state();
@@ -246,9 +353,15 @@ int LuaTable::size() const {
     return count;
 }
 
-int LuaTable::beginCall(const char* name) const {
+int LuaTable::beginCall(const LuaKey& name) const {
     pushValue(name);
-    return lua_gettop(m_state->state()) - 1;
+    lua_State* L = m_state->state();
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        // Lua's own text would only say that a nil value was called.
+        throw lang::LuaException(lang::Format("Script function '{0}' is not defined", name.toString()));
+    }
+    return lua_gettop(L) - 1;
 }
 
 void LuaTable::endCall(int top, int nargs) const {
@@ -273,6 +386,13 @@ void LuaTable::pushArgument(const LuaTable& value) const {
         lua_pushnil(m_state->state());
 }
 
+void LuaTable::pushArgument(const LuaKey& value) const {
+    if (value.isIndex())
+        lua_pushnumber(m_state->state(), value.index());
+    else
+        pushKey(m_state->state(), value);
+}
+
 void LuaTable::runChunk(io::InputStream* in) const {
     checkValid();
     m_state->runChunk(in, in->toString(), this);
@@ -282,5 +402,35 @@ void LuaTable::write(io::OutputStream* out) const {
     checkValid();
     LuaTableWriter::write(*this, out);
 }
+
+LuaType LuaEntry::keyType() const {
+    return static_cast<LuaType>(lua_type(m_state->state(), m_key.stackPosition()));
+}
+
+lang::String LuaEntry::keyText() const {
+    lua_State* L = m_state->state();
+    int position = m_key.stackPosition();
+    int type = lua_type(L, position);
+    if (type == LUA_TSTRING)
+        return lang::String(lua_tostring(L, position), static_cast<int>(lua_objlen(L, position)));
+    if (type != LUA_TNUMBER)
+        return lang::String();
+    // lua_tolstring would turn the key itself into a string and break the walk.
+    lua_pushvalue(L, position);
+    size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    lang::String result(text, static_cast<int>(len));
+    lua_pop(L, 1);
+    return result;
+}
+
+double LuaEntry::keyNumber() const {
+    lua_State* L = m_state->state();
+    return lua_type(L, m_key.stackPosition()) == LUA_TNUMBER ? lua_tonumber(L, m_key.stackPosition()) : 0.0;
+}
+
+LuaType LuaEntry::valueType() const { return static_cast<LuaType>(lua_type(m_state->state(), m_valuePosition)); }
+
+LuaTable LuaEntry::valueTable() const { return LuaTable(m_state, m_valuePosition); }
 
 } // namespace lua

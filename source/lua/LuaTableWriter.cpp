@@ -4,6 +4,7 @@
 #include "io/OutputStream.h"
 #include "lang/Format.h"
 #include "lang/Throwable.h"
+#include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
 
@@ -268,18 +269,14 @@ void LuaTableWriter::write(const LuaTable& table, io::OutputStream* out) {
     if (!table.isValid())
         throw lang::LuaException(lang::Format("The Lua table handle refers to no table"));
     lua_State* L = table.luaState()->state();
-    int top = lua_gettop(L);
     std::string text;
-    try {
+    {
+        LuaStackGuard guard(L);
         table.pushTable();
         Writer writer(L);
         writer.writeStatements();
         text = writer.text();
-    } catch (...) {
-        lua_settop(L, top);
-        throw;
     }
-    lua_settop(L, top);
     if (!text.empty())
         out->write(text.data(), static_cast<int>(text.size()));
 }

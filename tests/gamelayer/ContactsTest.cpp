@@ -73,7 +73,6 @@ TEST_F(ContactsTest, BlockDamageDefenceDestructionAndScore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
         run("blockTable = { damageFactors = { heavy = { damageMultiplier = { stone = 2 } } } }");
-        lua->contacts().setBlockTable(lua->getTable("blockTable"));
         run(fallingBox(50));
         run(std::string("log = {} deadBlocks = {} scoreTable.blocks.score = 100 "
                         "local t, b = objects.world.target, objects.world.box ") + c.setup);
@@ -109,7 +108,6 @@ TEST_F(ContactsTest, ProjectileBreaksThroughAndKeepsItsComputedSpeed) {
             objects.world.block.strength = 2
             local p, o = objects.world.bird, objects.world.block
         )" + std::string(c.setup));
-        lua->contacts().setBlockTable(lua->getTable("blockTable"));
         lua->contacts().setDeadBlocks(lua->getTable("deadBlocks"));
         frame();
         EXPECT_EQ("bird bird block 3 2", eval("log[1]"));

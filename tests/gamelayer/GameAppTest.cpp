@@ -234,11 +234,11 @@ TEST(GameAppTest, TwoTouchesMovingApartZoomInFullscreen)
     app->touchBegan(2, 200, 100);
     app->updateInput(DT);
     EXPECT_FALSE(game.os.captured); // entering fullscreen released the pointer
-    EXPECT_EQ(1, app->gestureState());
+    EXPECT_EQ(GestureState::Began, app->gestureState());
     app->touchMoved(1, 90, 100);
     app->touchMoved(2, 210, 100);
     app->updateInput(DT);
-    EXPECT_EQ(3, app->gestureState());
+    EXPECT_EQ(GestureState::Zoom, app->gestureState());
     app->touchMoved(1, 60, 100);
     app->touchMoved(2, 240, 100);
     app->updateInput(DT);
@@ -248,7 +248,7 @@ TEST(GameAppTest, TwoTouchesMovingApartZoomInFullscreen)
     app->touchEnded(1, 0, 0);
     app->touchEnded(2, 0, 0);
     app->updateInput(DT);
-    EXPECT_EQ(0, app->gestureState());
+    EXPECT_EQ(GestureState::Idle, app->gestureState());
     EXPECT_EQ("0", evaluate(*app, "multitouchZoom.zoomCoolingTime"));
 }
 
@@ -263,7 +263,7 @@ TEST(GameAppTest, TwoTouchesMovingTogetherSweep)
     app->touchMoved(1, 110, 100);
     app->touchMoved(2, 110, 200);
     app->updateInput(DT);
-    ASSERT_EQ(2, app->gestureState());
+    ASSERT_EQ(GestureState::Sweep, app->gestureState());
     app->touchMoved(1, 130, 101);
     app->touchMoved(2, 130, 201);
     app->updateInput(DT);
@@ -273,7 +273,7 @@ TEST(GameAppTest, TwoTouchesMovingTogetherSweep)
     app->touchEnded(1, 0, 0);
     app->touchEnded(2, 0, 0);
     app->updateInput(DT);
-    EXPECT_EQ(0, app->gestureState());
+    EXPECT_EQ(GestureState::Idle, app->gestureState());
     // 20 pixels over one frame of 0.025 s.
     EXPECT_NEAR(800.0, std::stod(evaluate(*app, "multitouchSweep.sweepSpeed")), 1e-3);
     EXPECT_EQ("false", evaluate(*app, "multitouchSweep.isSweepping"));
@@ -286,7 +286,7 @@ TEST(GameAppTest, GesturesStayIdleInAWindow)
     app->touchBegan(1, 100, 100);
     app->touchBegan(2, 200, 100);
     app->updateInput(DT);
-    EXPECT_EQ(0, app->gestureState());
+    EXPECT_EQ(GestureState::Idle, app->gestureState());
 }
 
 } // namespace

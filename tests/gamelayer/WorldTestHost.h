@@ -1,5 +1,6 @@
-// A game object with only the world-object functions registered: scripts run in
-// its table as they run in the game's, and frames are driven from the test.
+// A game object with only the world-object functions registered, from the
+// same table the program registers: scripts run in its table as they run in
+// the game's, and frames are driven from the test.
 #pragma once
 
 #include "DebugCapture.h"
@@ -8,6 +9,7 @@
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/RollingSoundOutput.h"
 #include "gamelayer/WorldObjects.h"
+#include "gamelayer/WorldObjectsBinding.h"
 #include "io/ByteArrayInputStream.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaState.h"
@@ -26,7 +28,7 @@ public:
     explicit Host(lua::LuaState* state)
         : LuaObject(state), objects(state), world(state, objects), physics(world, *this) {
         setTable("objects", objects);
-        world.registerMethods(*this);
+        registerFunctions(&world, WORLD_OBJECT_FUNCTIONS);
         registerMethod("setLevelLimits", &Host::setLevelLimits);
     }
 

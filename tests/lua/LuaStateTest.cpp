@@ -134,7 +134,11 @@ TEST(LuaStateTest, CallsScriptFunctionsByNameProtected) {
     env.call("describe", String("s"), true, arg);
     EXPECT_STREQ(env.getString("text").c_str(), "strue!");
 
-    EXPECT_EQ(luaError([&] { env.call("missing"); }), "attempt to call a nil value (call stack not available)");
+    // A function the scripts never defined is named, so a game maker knows what to write.
+    EXPECT_EQ(luaError([&] { env.call("missing"); }), "Script function 'missing' is not defined");
+    run(state, "notAFunction = 1", &env);
+    EXPECT_EQ(luaError([&] { env.call("notAFunction"); }),
+              "attempt to call a number value (call stack not available)");
     std::string m = luaError([&] { env.call("broken"); });
     EXPECT_EQ(m, "[string \"test.lua\"]:3: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(3)\n(end)\n");
     EXPECT_EQ(state.top(), 0);
