@@ -75,6 +75,7 @@ LuaResources::LuaResources(lua::LuaState* state, gr::Context* context)
     registerMethod("getFontTracking", &LuaResources::getFontTracking);
     registerMethod("getFontHeight", &LuaResources::getFontHeight);
     registerMethod("openURL", &LuaResources::openURL);
+    registerAudioFunctions();
 }
 
 LuaResources::~LuaResources() {}
