@@ -84,9 +84,21 @@ void FakeCaptureDevice::record(const std::vector<uint8_t>& bytes) {
     position = at;
 }
 
+namespace {
+// CTest runs every case as its own process, several at once: each process
+// gets its own folders, removed when it ends.
+struct ScratchRoot {
+    std::filesystem::path path = std::filesystem::current_path() / "scratch" / ("run-" + std::to_string(getpid()));
+    ~ScratchRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+} // namespace
+
 std::string scratchDir(const std::string& name) {
-    // Per process, so that tests run in parallel never share files.
-    std::filesystem::path dir = std::filesystem::current_path() / "scratch" / (name + "-" + std::to_string(getpid()));
+    static ScratchRoot root;
+    std::filesystem::path dir = root.path / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
