@@ -72,6 +72,9 @@ void Mp3Decoder::open() {
     m_handle = mpg123_new(nullptr, &error);
     if (!m_handle || error != MPG123_OK)
         fail("Failed to allocate MPG123 while reading {0}");
+    // The library's own notes on damaged frames would go to stderr; the
+    // reader reports what matters through its results.
+    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     if (mpg123_open_feed(m_handle) != MPG123_OK)
         fail("Failed to open MPG123 feed while reading {0}");
 }
