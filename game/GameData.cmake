@@ -100,3 +100,18 @@ add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/texts/TEXTS_BASIC.dat
 add_custom_target(game_art ALL DEPENDS ${TVH_GAME_DIR}/data/images/demo.dat ${TVH_GAME_DIR}/data/fonts/hud.fnt
   ${TVH_GAME_DIR}/data/texts/TEXTS_BASIC.dat)
 add_dependencies(game_data game_art)
+
+# Sounds, made with sox and lame by game/sounds/make-sounds.sh: the effects
+# the scripts play on throws, impacts and destruction, the rolling loops the
+# physics sync plays, and the music.
+set(TVH_SOUND_FILES impact.wav destroy.wav throw.wav wood_rolling.wav rock_rolling.wav light_rolling.wav music.mp3)
+list(TRANSFORM TVH_SOUND_FILES PREPEND ${TVH_GAME_DIR}/data/sounds/ OUTPUT_VARIABLE tvh_sound_outputs)
+find_program(TVH_SOX sox REQUIRED)
+find_program(TVH_LAME lame REQUIRED)
+add_custom_command(OUTPUT ${tvh_sound_outputs}
+  COMMAND sh ${PROJECT_SOURCE_DIR}/game/sounds/make-sounds.sh ${TVH_GAME_DIR}/data/sounds
+  DEPENDS ${PROJECT_SOURCE_DIR}/game/sounds/make-sounds.sh
+  COMMENT "Making the demo sounds"
+  VERBATIM)
+add_custom_target(game_sounds ALL DEPENDS ${tvh_sound_outputs})
+add_dependencies(game_data game_sounds)

@@ -29,7 +29,43 @@ local function loadAsset(what, load, file)
     return ok
 end
 
+-- Sound. A machine without a sound device cannot make the output: the game
+-- says so once and plays on silently. Tracks: 0 music, 1 bird impacts,
+-- 2 the rolling loops the engine plays, 3 block impacts, 4 destruction,
+-- 5 throws; the engine limits the voices of tracks 1 to 5.
+local soundReady = false
+local SOUNDS = { "impact", "destroy", "throw", "wood_rolling", "rock_rolling", "light_rolling" }
+
+local function loadSounds()
+    local ok, message = pcall(res.createAudioOutput, 2, 16, 44100)
+    if not ok then
+        print("No sound: " .. tostring(message) .. "\n")
+        return
+    end
+    for _, name in ipairs(SOUNDS) do
+        -- Short effects are decoded into memory once; the music streams.
+        loadAsset("sound", function(file) res.createAudio(file, name, false) end, "sounds/" .. name .. ".wav")
+    end
+    loadAsset("music", function(file) res.createAudio(file, "music") end, "sounds/music.mp3")
+    soundReady = true
+end
+
+local function playSound(name, volume, track)
+    if soundReady then
+        res.playAudio(name, clamp(volume, 0, 1), false, track)
+    end
+end
+
+-- The output starts once the window is active; until then, and after a
+-- pause, the music is asked for again every frame.
+local function keepMusicPlaying()
+    if soundReady and not res.isAudioPlaying("music") then
+        res.playAudio("music", 0.35, true, 0)
+    end
+end
+
 function createStartUpAssets()
+    loadSounds()
     loadAsset("sprite sheet", res.createSpriteSheet, "images/demo.dat")
     loadAsset("text group set", res.createTextGroupSet, "texts/TEXTS_BASIC.dat")
     fontReady = loadAsset("font", res.createBitmapFont, "fonts/hud.fnt")
@@ -182,6 +218,7 @@ function removeBlocks()
         if d and d.score then
             scoreTable.blocks.score = (scoreTable.blocks.score or 0) + d.score
         end
+        playSound("destroy", 0.8, 4)
         removeJointsFromObject(name)
         removeObject(name)
         -- The engine drops its record; the script's table goes here, so
@@ -191,10 +228,16 @@ function removeBlocks()
     end
 end
 
+-- Impacts of about 4 (a bird at full speed) sound at full volume; blocks
+-- merely settling against each other stay quiet.
 function birdCollision(bird, other, impact, damage)
+    playSound("impact", impact / 4, 1)
 end
 
 function blockCollision(a, b, impact, damaged, last)
+    if impact > 0.5 then
+        playSound("impact", impact / 8, 3)
+    end
 end
 
 -- Space throws the next bird of the level: one the level placed, or, while
@@ -219,6 +262,7 @@ local function throwBird()
         objects.world[waiting].thrown = true
         birdsThrown = birdsThrown + 1
         setVelocity(waiting, 28, -10)
+        playSound("throw", 0.7, 5)
     end
 end
 
@@ -232,6 +276,7 @@ local elapsed = 0
 
 function update(dt, dt2)
     elapsed = elapsed + dt
+    keepMusicPlaying()
     if keyPressed.ESCAPE then
         requestExit()
     end

@@ -77,6 +77,7 @@ LuaResources::LuaResources(lua::LuaState* state, gr::Context* context, AddressOp
     registerMethod("getFontTracking", &LuaResources::getFontTracking);
     registerMethod("getFontHeight", &LuaResources::getFontHeight);
     registerMethod("openURL", &LuaResources::openURL);
+    registerAudioFunctions();
 }
 
 LuaResources::~LuaResources() {}

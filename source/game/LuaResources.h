@@ -1,7 +1,5 @@
-// The resource registry as the scripts' global table `res`.
-//
-// Audio functions are not registered here yet; they arrive with the audio
-// devices.
+// The resource registry as the scripts' global table `res`. The audio
+// functions live in LuaResourcesAudio.cpp.
 #pragma once
 
 #include "game/Resources.h"
@@ -60,11 +58,29 @@ public:
     int getCompoSpriteBounds(lua::LuaState* state);
     int getCompoSpriteData(lua::LuaState* state);
 
+    // Audio. Numbers that name counts and tracks are truncated toward zero
+    // (saturating, so no number is undefined behaviour).
+    void createAudioOutput(double channels, double bitsPerSample, double samplesPerSecond);
+    void createAudioInput(double channels, double bitsPerSample, double samplesPerSecond);
+    void stopAudio(lang::String name);
+    void stopAllAudio();
+    void startAudioOutput();
+    void stopAudioOutput();
+    void startAudioInput();
+    void stopAudioInput();
+    void setMasterVolume(float volume);
+    void setTrackVolume(double track, float volume);
+    float getTrackVolume(double track);
+    int createAudio(lua::LuaState* state);
+    int playAudio(lua::LuaState* state);
+    int isAudioPlaying(lua::LuaState* state);
+
 private:
     Resources m_resources;
     AddressOpener m_openAddress;
 
     IFont* requireFont(const char* message) const;
+    void registerAudioFunctions();
 };
 
 } // namespace game

@@ -9,6 +9,10 @@ namespace game {
 Resources::Resources(gr::Context* context) : m_context(context) {}
 
 Resources::~Resources() {
+    // The output's feeder stops before the clips it may be mixing go.
+    m_audioOutput = nullptr;
+    m_audioInput = nullptr;
+    m_audioClips.clear();
     // The index holds plain pointers into the tables: empty it first.
     m_spriteIndex.clear();
     m_compoSpriteSets.clear();

@@ -1,12 +1,16 @@
 // The registry of everything the scripts load by name: sprite sheets,
-// composite sprite sets, fonts and text group sets, with one index from every
-// sprite and composite sprite name to the thing that defines it.
+// composite sprite sets, fonts, text group sets and audio clips, with one
+// index from every sprite and composite sprite name to the thing that defines
+// it, and the audio output and input devices.
 //
 // Sheets, sets and fonts are registered under the base name of their file
 // (menu/buttons.dat is "buttons"). Sprite and composite names are global: a
 // later sheet or set that defines the same name takes the index entry over.
 #pragma once
 
+#include "audio/AudioClip.h"
+#include "audio/AudioInput.h"
+#include "audio/AudioOutput.h"
 #include "game/BitmapFont.h"
 #include "game/CompoSpriteSet.h"
 #include "game/IFont.h"
@@ -100,6 +104,43 @@ public:
     void setClipRect(float x, float y, float width, float height);
     const int* clipRect() const { return m_clip; }
 
+    // Audio. At most one output and one input: creating another releases
+    // the previous one first. The messages are thrown as Exception.
+    void createAudioOutput(int channels, int bitsPerSample, int samplesPerSecond);
+    void createAudioInput(int channels, int bitsPerSample, int samplesPerSecond);
+    // Registers a clip of file under name: streamed from the file, or (WAV
+    // only) decoded into memory once. A clip replaced under the same name
+    // stops playing. Without an output: "Trying to create audio but no audio
+    // output has been created".
+    void createAudio(const lang::String& file, const lang::String& name, bool streamed);
+    // The playback id; -1 for an unknown name or a refused play. Without an
+    // output: "Trying to play audio clip but no audio output has been created".
+    int playAudio(const lang::String& name, float volume, bool loop, int track);
+    // Without an output: "Trying to stop audio clip but ..." and "Trying to
+    // stop all audio clips but no audio output has been created".
+    void stopAudio(const lang::String& name);
+    void stopAllAudio();
+    // False without an output.
+    bool isAudioPlaying(int id);
+    bool isAudioPlaying(const lang::String& name);
+    // The output's start result; without an output: "Trying to start audio
+    // output but no audio output has been created".
+    bool startAudioOutput();
+    void stopAudioOutput();
+    // Without an input: "Trying to start audio input but no audio input has
+    // been created".
+    bool startAudioInput();
+    void stopAudioInput();
+    // Nothing without an output.
+    void setMasterVolume(float volume);
+    // Without an output: "Trying to set track volume but no audio output has
+    // been created" and "Trying to get track volume but ...".
+    void setTrackVolume(int track, float volume);
+    float trackVolume(int track);
+    audio::AudioOutput* audioOutput() const { return m_audioOutput.get(); }
+    audio::AudioInput* audioInput() const { return m_audioInput.get(); }
+    audio::AudioClip* audioClip(const lang::String& name) const;
+
     SpriteSheet* spriteSheet(const lang::String& key) const;
     CompoSpriteSet* compoSpriteSet(const lang::String& key) const;
     IFont* font(const lang::String& key) const;
@@ -108,6 +149,8 @@ public:
 private:
     gr::Context* m_context;
     int m_clip[4] = {-10000, -10000, 10000, 10000};
+    lang::Ptr<audio::AudioOutput> m_audioOutput;
+    lang::Ptr<audio::AudioInput> m_audioInput;
     lang::Ptr<IFont> m_currentFont;
     lang::String m_currentFontName;
     io::PathName m_directory;
@@ -116,12 +159,14 @@ private:
     lang::Hashtable<lang::String, lang::Ptr<SpriteSheet>> m_spriteSheets;
     lang::Hashtable<lang::String, lang::Ptr<CompoSpriteSet>> m_compoSpriteSets;
     lang::Hashtable<lang::String, lang::Ptr<IFont>> m_fonts;
+    lang::Hashtable<lang::String, lang::Ptr<audio::AudioClip>> m_audioClips;
     lang::Hashtable<lang::String, SpriteEntry> m_spriteIndex;
 
     // Drops the index entries that the object registered under key defines.
     void unindex(int type, const lang::String& key);
     void index(SpriteSheet* sheet, const lang::String& key);
     void index(CompoSpriteSet* set, const lang::String& key);
+    audio::AudioOutput* requireOutput(const char* message) const;
 };
 
 } // namespace game

@@ -22,9 +22,10 @@ int runLevel(int argc, char** argv);
 const Command commands[] = {
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
      "write an NTX texture from a PNG", runNtx},
-    {"info", "FILE", "print an image's kind, size, pixel format and mip levels", runInfo},
-    {"convert", "IN OUT", "decode any image the engine reads into a PNG, or raw RGBA8 rows for OUT.rgba",
-     runConvert},
+    {"info", "FILE", "print an image's kind, size, pixel format and mip levels, or a sound's channels, rate, bits and "
+     "length in sample frames", runInfo},
+    {"convert", "IN OUT", "decode any image the engine reads into a PNG, or raw RGBA8 rows for OUT.rgba; a WAV or MP3 "
+     "into raw signed 16-bit little-endian samples", runConvert},
     {"encrypt", "[--key script|save|HEX64] IN OUT", "encrypt a file, or every file of a folder, for the engine", runEncrypt},
     {"decrypt", "[--key script|save|HEX64] IN OUT", "decrypt a file or a folder back into text", runDecrypt},
     {"bundle", "[--max-size BYTES] DIR OUT", "pack a folder into data files and bundleIndex.idx in OUT", runBundle},

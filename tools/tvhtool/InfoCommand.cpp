@@ -1,4 +1,5 @@
-// tvhtool info: what the engine sees in an image file.
+// tvhtool info: what the engine sees in an image or sound file.
+#include "ClipFiles.h"
 #include "Command.h"
 
 #include "img/ImageReader.h"
@@ -28,6 +29,10 @@ const char* kindName(io::FileFormat kind) {
 int runInfo(int argc, char** argv) {
     if (argc != 1) return usageError(*findCommand("info"));
     lang::String path(argv[0]);
+    if (isClipFile(path)) {
+        printClipInfo(path);
+        return 0;
+    }
     io::FileInputStream in(path);
     img::ImageReader reader(&in, io::fileFormat(path));
     std::printf("file: %s\nkind: %s\nsize: %d x %d\nformat: %s\n", argv[0], kindName(reader.fileKind()),
