@@ -6,10 +6,15 @@
 #include "io/PathName.h"
 #include "lang/Debug.h"
 
+#include <cctype>
 #include <cerrno>
-#include <exception>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +42,43 @@ bool namesFolder(const lang::String& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Whether name is "<base>.<pid>-<count>.tmp", a temporary of ours for the
+// file base; gives the pid.
+bool temporaryOf(const char* name, const lang::String& base, long& pid) {
+    size_t baseLength = static_cast<size_t>(base.length());
+    if (std::strncmp(name, base.c_str(), baseLength) != 0 || name[baseLength] != '.')
+        return false;
+    const char* p = name + baseLength + 1;
+    char* end = nullptr;
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    pid = std::strtol(p, &end, 10);
+    if (*end != '-' || !std::isdigit(static_cast<unsigned char>(end[1])))
+        return false;
+    std::strtol(end + 1, &end, 10);
+    return std::strcmp(end, ".tmp") == 0;
+}
+
+// A save cut short by a crash or a kill leaves its temporary file behind, and
+// every such run would add one. The next save of the same file removes those
+// whose writer is gone; a process that still runs may be saving right now.
+void removeStaleTemporaries(const lang::String& path) {
+    int slash = path.lastIndexOf('/');
+    lang::String dir = slash < 0 ? lang::String(".") : (slash == 0 ? lang::String("/") : path.substring(0, slash));
+    lang::String base = slash < 0 ? path : path.substring(slash + 1);
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    while (dirent* entry = ::readdir(folder)) {
+        long pid = 0;
+        if (!temporaryOf(entry->d_name, base, pid) || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 } // namespace
 
 AppDataOutputStream::AppDataOutputStream(const lang::String& name)
@@ -45,6 +87,8 @@ AppDataOutputStream::AppDataOutputStream(const lang::String& name)
     // file system; O_EXCL keeps two writers from sharing one temporary file.
     static unsigned counter = 0;
     int attempts = namesFolder(m_path) ? 0 : 100;
+    if (attempts > 0)
+        removeStaleTemporaries(m_path);
     for (int attempt = 0; attempt < attempts && !m_file; ++attempt) {
         m_tempPath = m_path + "." + numberText(static_cast<long long>(::getpid())) + "-" +
                      numberText(static_cast<long long>(counter++)) + ".tmp";

@@ -45,6 +45,8 @@ HttpFileInputStream::HttpFileInputStream(const lang::String& url, const lang::St
     m_stream = new InetStream;
     InetSocket& socket = m_stream->socket();
     socket.setTimeoutMillis(options.timeoutMillis);
+    if (options.lookup)
+        socket.setLookup(options.lookup);
     char port[16];
     std::snprintf(port, sizeof(port), "%d", options.port);
     socket.connect(host, port);

@@ -15,8 +15,11 @@ public:
     struct Options {
         // The service always uses port 80; tests talk to a local server.
         int port = 80;
-        // Bounds each connect, send and receive, and the whole header.
+        // Bounds the look-up and connect together, the send, and the whole
+        // header.
         int timeoutMillis = InetSocket::DEFAULT_TIMEOUT_MILLIS;
+        // The host name look-up; empty means the system's.
+        NameResolver::Lookup lookup;
     };
 
     // Throws Exception "Missing filename in url {0}" and the socket's

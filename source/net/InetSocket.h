@@ -5,6 +5,7 @@
 
 #include "lang/Object.h"
 #include "lang/String.h"
+#include "net/NameResolver.h"
 
 namespace net {
 
@@ -19,9 +20,11 @@ public:
     InetSocket& operator=(const InetSocket&) = delete;
 
     // Resolves host for the service (a port number as text) and connects to
-    // the first address that answers. Throws Exception "Failed to resolve
-    // address for {0}", "Failed to create sockey to {0}" or "Could not connect
-    // to host {0}".
+    // the first address that answers, the look-up and all connection attempts
+    // together within one time-out. Throws Exception "Failed to resolve
+    // address for {0}" (with ": no answer within {1} ms" when the look-up took
+    // too long), "Failed to create sockey to {0}" or "Could not connect to
+    // host {0}".
     void connect(const lang::String& host, const lang::String& service = "80");
 
     // Sends all count bytes within the time-out. Throws Exception "Trying to
@@ -43,10 +46,14 @@ public:
     void setTimeoutMillis(int millis) { m_timeoutMillis = millis; }
     int timeoutMillis() const { return m_timeoutMillis; }
 
+    // The look-up connect uses; NameResolver::system() unless changed.
+    void setLookup(NameResolver::Lookup lookup) { m_lookup = std::move(lookup); }
+
 private:
     int m_handle = -1;
     bool m_connected = false;
     int m_timeoutMillis = DEFAULT_TIMEOUT_MILLIS;
+    NameResolver::Lookup m_lookup = NameResolver::system();
 };
 
 } // namespace net

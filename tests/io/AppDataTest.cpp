@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using io::AppDataFolder;
 using io::AppDataInputStream;
@@ -195,4 +197,46 @@ TEST_F(AppDataTest, ExceptionDuringSaveKeepsTheOldFile) {
     }
     EXPECT_EQ("complete old save", dir.read("settings.lua"));
     EXPECT_EQ(1, filesInFolder());
+}
+
+namespace {
+
+// The id of a process that has ended (and been reaped).
+pid_t finishedProcess() {
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+// Every save cut short by a kill left its temporary file for good.
+TEST_F(AppDataTest, SaveRemovesTemporariesOfEndedWriters) {
+    const std::string gone = std::to_string(finishedProcess());
+    const std::string alive = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool kept;
+    } files[] = {
+        {"highscores.lua." + gone + "-0.tmp", false},
+        {"highscores.lua." + gone + "-17.tmp", false},
+        {"highscores.lua." + alive + "-3.tmp", true},   // its writer may be saving now
+        {"highscores.lua." + self + "-999.tmp", true},  // another stream of ours
+        {"settings.lua." + gone + "-0.tmp", true},      // another file's business
+        {"highscores.lua." + gone + "-0.tmp.bak", true},
+        {"highscores.lua.x" + gone + "-0.tmp", true},
+        {"highscores.lua." + gone + ".tmp", true},
+    };
+    for (const auto& f : files)
+        dir.write(f.name, "left over");
+    {
+        AppDataOutputStream out("highscores.lua");
+        out.write("new", 3);
+    }
+    EXPECT_EQ("new", dir.read("highscores.lua"));
+    for (const auto& f : files)
+        EXPECT_EQ(f.kept, std::filesystem::exists(dir.file(f.name))) << f.name;
 }

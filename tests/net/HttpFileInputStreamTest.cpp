@@ -6,14 +6,19 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using net::HttpFileInputStream;
 
@@ -271,6 +276,91 @@ TEST(HttpFileInputStream, ConnectFailures) {
               messageOf([&] { HttpFileInputStream in("http://127.0.0.1/v", "", local(port)); }));
     EXPECT_EQ("Missing filename in url http://127.0.0.1",
               messageOf([&] { HttpFileInputStream in("http://127.0.0.1", "", local(port)); }));
+}
+
+namespace {
+
+// A name server that does not answer until the test lets it.
+struct StuckLookup {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool returned = false;
+
+    static net::NameResolver::Lookup hold(const std::shared_ptr<StuckLookup>& self) {
+        return [self](const std::string&, const std::string&) {
+            std::unique_lock<std::mutex> lock(self->mutex);
+            self->changed.wait(lock, [&] { return self->released; });
+            self->returned = true;
+            self->changed.notify_all();
+            return std::vector<net::SocketAddress>();
+        };
+    }
+    // Lets the look-up return and waits until it has, so no helper thread
+    // outlives the test.
+    void release() {
+        std::unique_lock<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return returned; });
+    }
+};
+
+net::SocketAddress loopback(int port) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    net::SocketAddress a;
+    a.family = AF_INET;
+    a.type = SOCK_STREAM;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&addr);
+    a.address.assign(bytes, bytes + sizeof(addr));
+    return a;
+}
+
+} // namespace
+
+TEST(HttpFileInputStream, SilentNameServerTimesOut) {
+    auto stuck = std::make_shared<StuckLookup>();
+    HttpFileInputStream::Options options = local(80, 300);
+    options.lookup = StuckLookup::hold(stuck);
+    Clock::time_point start = Clock::now();
+    std::string message = messageOf([&] { HttpFileInputStream in("http://updates.example/v.txt", "", options); });
+    long long elapsed = millisSince(start);
+    stuck->release();
+    EXPECT_EQ("Failed to resolve address for updates.example: no answer within 300 ms", message);
+    EXPECT_GE(elapsed, 250);
+    EXPECT_LT(elapsed, 3000);
+}
+
+TEST(HttpFileInputStream, ConnectsToWhatTheLookupAnswers) {
+    LoopbackServer server([](int fd) { LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
+    std::string askedHost, askedService;
+    HttpFileInputStream::Options options = local(80);
+    options.lookup = [&, port = server.port()](const std::string& host, const std::string& service) {
+        askedHost = host;
+        askedService = service;
+        return std::vector<net::SocketAddress>{loopback(port)};
+    };
+    HttpFileInputStream in("http://updates.example:8080/v.txt", "", options);
+    EXPECT_EQ("updates.example", askedHost);
+    EXPECT_EQ("80", askedService);
+    EXPECT_EQ("GET /v.txt HTTP/1.1\r\nHost: updates.example\r\nAccept: */*\r\nConnection: close\r\n\r\n",
+              server.request());
+    EXPECT_EQ(2, in.available());
+}
+
+TEST(HttpFileInputStream, UnknownOrFailingLookup) {
+    HttpFileInputStream::Options options = local(80);
+    options.lookup = [](const std::string&, const std::string&) { return std::vector<net::SocketAddress>(); };
+    EXPECT_EQ("Failed to resolve address for nowhere.example",
+              messageOf([&] { HttpFileInputStream in("http://nowhere.example/v", "", options); }));
+    options.lookup = [](const std::string&, const std::string&) -> std::vector<net::SocketAddress> {
+        throw std::runtime_error("resolver broke");
+    };
+    EXPECT_EQ("Failed to resolve address for nowhere.example",
+              messageOf([&] { HttpFileInputStream in("http://nowhere.example/v", "", options); }));
 }
 
 TEST(InetSocket, UnconnectedSocketRefusesIo) {

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -77,32 +76,34 @@ void InetSocket::close() {
 
 void InetSocket::connect(const lang::String& host, const lang::String& service) {
     close();
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* results = nullptr;
-    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &results) != 0 || !results)
-        throw lang::Exception(lang::Format("Failed to resolve address for {0}", host));
-
-    // One deadline for all addresses together.
+    // One deadline for the look-up and all addresses together.
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMillis);
-    for (addrinfo* ai = results; ai; ai = ai->ai_next) {
-        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    std::vector<SocketAddress> addresses;
+    switch (NameResolver::resolve(m_lookup, host.c_str(), service.c_str(), m_timeoutMillis, addresses)) {
+    case NameResolver::Outcome::Resolved:
+        break;
+    case NameResolver::Outcome::TimedOut:
+        throw lang::Exception(
+            lang::Format("Failed to resolve address for {0}: no answer within {1} ms", host, m_timeoutMillis));
+    case NameResolver::Outcome::Unknown:
+        throw lang::Exception(lang::Format("Failed to resolve address for {0}", host));
+    }
+
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const SocketAddress& a = addresses[i];
+        int fd = ::socket(a.family, a.type | SOCK_CLOEXEC, a.protocol);
         if (fd < 0) {
-            if (ai == results) {
-                ::freeaddrinfo(results);
+            if (i == 0)
                 throw lang::Exception(lang::Format("Failed to create sockey to {0}", host));
-            }
             continue;
         }
-        if (connectWithin(fd, ai->ai_addr, ai->ai_addrlen, deadline)) {
+        const sockaddr* addr = reinterpret_cast<const sockaddr*>(a.address.data());
+        if (connectWithin(fd, addr, static_cast<socklen_t>(a.address.size()), deadline)) {
             m_handle = fd;
             break;
         }
         ::close(fd);
     }
-    ::freeaddrinfo(results);
     if (m_handle < 0)
         throw lang::Exception(lang::Format("Could not connect to host {0}", host));
     m_connected = true;
