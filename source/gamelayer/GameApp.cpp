@@ -2,7 +2,9 @@
 
 #include "framework/OSInterface.h"
 #include "framework/StartupConfig.h"
+#include "gamelayer/GameAudio.h"
 #include "gamelayer/GameLua.h"
+#include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
 #include "game/LuaResources.h"
 #include "pf/Locale.h"
@@ -69,6 +71,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     }
 
     m_gameLua = std::make_unique<GameLua>(m_lua.get(), this, context);
+    m_audio = std::make_unique<GameAudio>(m_resources->resources());
+    m_gameLua->physicsStep().rollingSounds().setOutput(m_audio.get());
 
     GameLua& host = *m_gameLua;
     host.setTable("res", *m_resources);
@@ -105,8 +109,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     resetKeyTables();
     host.call("createStartUpAssets");
 
-    // The mixer's per-track voice limits (4, 6, 3, 5, 5 on tracks 1-5) are set
-    // here once audio exists.
+    m_audio->applyVoiceLimits();
 
     // The platform's languages are asked for but the game starts in English;
     // the scripts switch locale themselves.
@@ -120,6 +123,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
         if (settings.isNumber("volume"))
             m_masterVolume = static_cast<float>(settings.getDouble("volume"));
     }
+    m_audio->setMasterVolume(m_masterVolume);
 
     m_smoothElapsed = -1;
     m_gestureStartDistance = -1;
@@ -133,6 +137,7 @@ GameApp::~GameApp()
 {
     // The script host saves settings on its way out and needs the state.
     m_gameLua.reset();
+    m_audio.reset();
     m_resources.reset();
     m_lua = nullptr;
     m_bundle = nullptr;
@@ -235,10 +240,22 @@ void GameApp::activationChanged(bool active)
 bool GameApp::audioActivationChanged(bool active)
 {
     m_audioActive = active;
-    // Starting and stopping the audio output and input (settings.audioEnabled,
-    // true when absent, deciding the start) happens here once audio devices
-    // exist; without them there is nothing that could fail.
-    return true;
+    bool enabled = true;
+    if (m_gameLua && m_gameLua->isTable("settings")) {
+        lua::LuaTable settings = m_gameLua->getTable("settings");
+        if (settings.isBoolean("audioEnabled"))
+            enabled = settings.getBoolean("audioEnabled");
+    }
+    return m_audio->activationChanged(active, enabled);
+}
+
+void GameApp::startFrameAudio()
+{
+    if (!m_audioActive || !m_gameLua->isTable("settings"))
+        return;
+    lua::LuaTable settings = m_gameLua->getTable("settings");
+    if (settings.isBoolean("audioEnabled") && settings.getBoolean("audioEnabled"))
+        m_audio->startOutput();
 }
 
 void GameApp::updateSmoothZoom(float dt)
@@ -388,7 +405,8 @@ void GameApp::applyVolumeKeys(bool up, bool down)
         m_masterVolume = clampUnit(m_masterVolume - 0.1f);
         m_gameLua->getTable("settings").setNumber("volume", m_masterVolume);
     }
-    // The mixer takes m_masterVolume here once audio exists.
+    if (up || down)
+        m_audio->setMasterVolume(m_masterVolume);
 }
 
 void GameApp::applyResolutionRequest()

@@ -20,6 +20,7 @@ namespace lua {
 class LuaState;
 }
 
+class GameAudio;
 class GameLua;
 
 class GameApp : public framework::App {
@@ -61,9 +62,13 @@ public:
     void setWheelGestureSimulation(bool on) { m_wheelGestureSimulation = on; }
     bool isSmoothZoomRunning() const { return m_smoothElapsed > -1; }
 
-    // 0..1; what the mixer gets once audio output exists.
+    // 0..1; the audio output's master volume.
     float masterVolume() const { return m_masterVolume; }
     bool audioActive() const { return m_audioActive; }
+    GameAudio* audio() const { return m_audio.get(); }
+    // The frame's audio start: the output starts while the application's
+    // audio is active and settings.audioEnabled is true.
+    void startFrameAudio();
     int gestureState() const { return m_gestureState; }
 
 private:
@@ -80,6 +85,9 @@ private:
     // Not a Ptr: LuaTable::release (dropping the Lua reference) hides
     // Object::release, so a Ptr to a Lua object would never delete it.
     std::unique_ptr<GameLua> m_gameLua;
+    // Plays through the registry in m_resources and is GameLua's rolling
+    // sound output: released after GameLua, before the registry.
+    std::unique_ptr<GameAudio> m_audio;
 
     float m_zoom = 1;
     float m_previousZoom = 1;

@@ -147,8 +147,7 @@ void GameLua::loadGameLogic(const lang::String& path)
 
 void GameLua::update(float dt)
 {
-    // Audio output starts here once the mixer exists (when the application's
-    // audio is active and settings.audioEnabled is true).
+    m_app->startFrameAudio();
 
     setNumber("screenWidth", m_context->width());
     setNumber("screenHeight", m_context->height());
