@@ -2,7 +2,9 @@
 
 #include "framework/OSInterface.h"
 #include "framework/StartupConfig.h"
+#include "gamelayer/GameAudio.h"
 #include "gamelayer/GameLua.h"
+#include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
 #include "game/LuaResources.h"
 #include "pf/Launcher.h"
@@ -71,6 +73,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     }
 
     m_gameLua = std::make_unique<GameLua>(m_lua.get(), this, context);
+    m_audio = std::make_unique<GameAudio>(m_resources->resources());
+    m_gameLua->physicsStep().rollingSounds().setOutput(m_audio.get());
 
     GameLua& host = *m_gameLua;
     host.setTable("res", *m_resources);
@@ -107,6 +111,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     resetKeyTables();
     host.call("createStartUpAssets");
 
+    m_audio->applyVoiceLimits();
+
     // The platform's languages are asked for but the game starts in English;
     // the scripts switch locale themselves.
     (void)pf::Locale().preferredLanguages();
@@ -119,6 +125,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
         if (settings.isNumber("volume"))
             m_masterVolume = static_cast<float>(settings.getDouble("volume"));
     }
+    m_audio->setMasterVolume(m_masterVolume);
 
     m_smoothElapsed = -1;
     m_gestureStartDistance = -1;
@@ -132,6 +139,7 @@ GameApp::~GameApp()
 {
     // The script host saves settings on its way out and needs the state.
     m_gameLua.reset();
+    m_audio.reset();
     m_resources.reset();
     m_keyNames.reset();
     m_lua = nullptr;
@@ -229,7 +237,22 @@ void GameApp::activationChanged(bool active)
 bool GameApp::audioActivationChanged(bool active)
 {
     m_audioActive = active;
-    return true;
+    bool enabled = true;
+    if (m_gameLua && m_gameLua->isTable("settings")) {
+        lua::LuaTable settings = m_gameLua->getTable("settings");
+        if (settings.isBoolean("audioEnabled"))
+            enabled = settings.getBoolean("audioEnabled");
+    }
+    return m_audio->activationChanged(active, enabled);
+}
+
+void GameApp::startFrameAudio()
+{
+    if (!m_audioActive || !m_gameLua->isTable("settings"))
+        return;
+    lua::LuaTable settings = m_gameLua->getTable("settings");
+    if (settings.isBoolean("audioEnabled") && settings.getBoolean("audioEnabled"))
+        m_audio->startOutput();
 }
 
 void GameApp::updateSmoothZoom(float dt)
@@ -390,6 +413,8 @@ void GameApp::applyVolumeKeys(bool up, bool down)
         m_masterVolume = clampUnit(m_masterVolume - 0.1f);
         m_gameLua->getTable("settings").setNumber("volume", m_masterVolume);
     }
+    if (up || down)
+        m_audio->setMasterVolume(m_masterVolume);
 }
 
 void GameApp::applyResolutionRequest()

@@ -21,6 +21,7 @@ class InternedKeys;
 class LuaState;
 }
 
+class GameAudio;
 class GameLua;
 
 // The two-finger gestures, while the window is fullscreen.
@@ -73,10 +74,14 @@ public:
     void setWheelGestureSimulation(bool on) { m_wheelGestureSimulation = on; }
     bool isSmoothZoomRunning() const { return m_smoothElapsed > -1; }
 
-    // 0..1; what the mixer gets once audio output exists.
+    // 0..1; the audio output's master volume.
     float masterVolume() const { return m_masterVolume; }
     bool audioActive() const { return m_audioActive; }
     GestureState gestureState() const { return m_gestureState; }
+    GameAudio* audio() const { return m_audio.get(); }
+    // The frame's audio start: the output starts while the application's
+    // audio is active and settings.audioEnabled is true.
+    void startFrameAudio();
 
 private:
     struct Point {
@@ -94,6 +99,9 @@ private:
     // Not a Ptr: LuaTable::release (dropping the Lua reference) hides
     // Object::release, so a Ptr to a Lua object would never delete it.
     std::unique_ptr<GameLua> m_gameLua;
+    // Plays through the registry in m_resources and is GameLua's rolling
+    // sound output: released after GameLua, before the registry.
+    std::unique_ptr<GameAudio> m_audio;
 
     float m_zoom = 1;
     float m_previousZoom = 1;

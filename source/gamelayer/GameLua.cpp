@@ -144,6 +144,8 @@ void GameLua::loadGameLogic(const lang::String& path)
 
 void GameLua::update(float dt)
 {
+    m_app->startFrameAudio();
+
     setNumber("screenWidth", m_context->width());
     setNumber("screenHeight", m_context->height());
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -145,6 +146,25 @@ TEST_F(ResAudioFixture, ClipsPlayIntoTheDeviceAtTheirVolume) {
         half[i] = static_cast<int16_t>((clip[i] * 2048) >> 12);
     EXPECT_TRUE(contains(mixed, half)) << "the clip at half volume, whole, in " << mixed.size() << " samples";
     EXPECT_FALSE(contains(mixed, std::vector<int16_t>(clip.begin(), clip.begin() + 400)));
+}
+
+// The master volume is -10 dB at 0.9: the device scales every sample by
+// 10^(-1000/2000) as it queues them.
+TEST_F(ResAudioFixture, MasterVolumeScalesWhatReachesTheDevice) {
+    std::vector<int16_t> clip = sawtooth(2205);
+    game_test::writeFile(dir + "/saw.wav", audio_test::wavFile(1, 22050, 16, audio_test::pcm16(clip)));
+    run("res.createAudioOutput(1, 16, 22050); res.createAudio('saw.wav', 'saw', false)"
+        "; res.setMasterVolume(0.9); res.startAudioOutput(); id = res.playAudio('saw')");
+    ASSERT_TRUE(eventually("not res.isAudioPlaying(id)"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    run("res.stopAudioOutput()");
+    std::vector<uint8_t> bytes = audio_test::readFile(mixFile);
+    std::vector<int16_t> mixed = audio_test::samples16(bytes.data(), static_cast<int>(bytes.size()));
+    const int gain = static_cast<int>(std::pow(10.0, -1000 / 2000.0) * 65536);
+    std::vector<int16_t> quieter(clip.size());
+    for (size_t i = 0; i < clip.size(); ++i)
+        quieter[i] = static_cast<int16_t>((clip[i] * gain) >> 16);
+    EXPECT_TRUE(contains(mixed, quieter));
 }
 
 TEST_F(ResAudioFixture, StoppingReplacingAndTrackChecks) {

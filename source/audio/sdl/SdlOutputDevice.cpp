@@ -79,9 +79,10 @@ void SdlOutputDevice::unlock(const RingRegions& regions) {
 bool SdlOutputDevice::play() {
     SDL_ClearQueuedAudio(m_device);
     m_queued = 0;
-    // The ring's content leads the way, as a looping buffer would play it
-    // first; it also gives the feeder its 50 ms head start.
-    if (!queue(m_ring.data(), static_cast<int>(m_ring.size()))) {
+    // A ring of silence leads the way: the feeder's 50 ms head start. (A
+    // looping buffer would first replay what the ring held when it stopped;
+    // after a pause that is stale sound.)
+    if (!queueSilence(static_cast<int>(m_ring.size()))) {
         lang::debugPrint("SDL audio queue: %s\n", SDL_GetError());
         return false;
     }
