@@ -1,7 +1,4 @@
 // The resource registry as the scripts' global table `res`.
-//
-// Audio functions are not registered here yet; they arrive with the audio
-// devices.
 #pragma once
 
 #include "game/Resources.h"

@@ -137,7 +137,7 @@ lang::Ptr<Texture> GL_Context::createTexture(int width, int height, int mipLevel
     if (width <= 0 || height <= 0)
         throw lang::GraphicsException(lang::Format("Invalid texture size: {0}x{1}", width, height));
     lang::Ptr<GL_Texture> texture = new GL_Texture(this, width, height, std::max(0, mipLevels), stored, usage);
-    stats().textureMemory += static_cast<int32_t>(stored.getDataSize(width, height));
+    stats().textureMemory += stored.getDataSize(width, height);
     ++stats().textureCount;
     return texture;
 }
@@ -150,7 +150,7 @@ lang::Ptr<Image> GL_Context::createImage(int width, int height, int mipLevels, S
     SurfaceFormat stored = format;
     lang::Ptr<Texture> texture =
         createTexture(GL_Image::powerOfTwo(width), GL_Image::powerOfTwo(height), mipLevels, &stored, palette, 0);
-    stats().imageMemory += static_cast<int32_t>(stored.getDataSize(texture->width(), texture->height()));
+    stats().imageMemory += stored.getDataSize(texture->width(), texture->height());
     ++stats().imageCount;
     return new GL_Image(this, width, height, static_cast<GL_Texture*>(texture.get()));
 }
@@ -168,7 +168,7 @@ void uploadLevels(Context& context, img::ImageReader& reader, Texture& texture, 
         reader.readSurface(buffer.data(), pitch, w, h, stored);
         texture.blt(0, 0, buffer.data(), pitch, level, w, h, stored, nullptr, SurfaceFormat());
         if (level > 0)
-            context.stats().textureMemory += static_cast<int32_t>(bytes);
+            context.stats().textureMemory += bytes;
     }
 }
 
@@ -328,7 +328,7 @@ void GL_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool 
 void GL_Context::present()
 {
     flush2D();
-    captureFrame();
+    finishFrame();
     m_device.swap();
 }
 

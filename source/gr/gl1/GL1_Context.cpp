@@ -30,7 +30,7 @@ void GL1_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool
 
 void GL1_Context::present()
 {
-    captureFrame();
+    finishFrame();
     m_device.swap();
 }
 
