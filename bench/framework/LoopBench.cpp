@@ -17,7 +17,7 @@ public:
     void beginScene() override {}
     void endScene() override {}
     void clear(uint32_t, bool, bool, bool) override {}
-    void present() override { captureFrame(); }
+    void present() override { finishFrame(); }
     gr::RendererType rendererType() const override { return gr::RENDERER_GL2; }
 
 protected:

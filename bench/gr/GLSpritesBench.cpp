@@ -42,8 +42,7 @@ void BM_GLRotatedSprites(benchmark::State& state)
                 image->drawRegion(context.get(), float((i * 37) % 1000), float((i * 53) % 740), 0, 0, 32, 32, 32, 32);
             }
             context->present();
-            drawCalls += context->stats().drawCalls;
-            context->stats().reset();
+            drawCalls += context->lastFrameStats().drawCalls;
             angle += 0.01f;
         }
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

@@ -256,10 +256,13 @@ const std::vector<uint8_t>& Context::capturedFrame(int* width, int* height) cons
     return m_frame;
 }
 
-void Context::captureFrame()
+void Context::finishFrame()
 {
     if (m_capture)
         m_frame = readBackBuffer(&m_frameWidth, &m_frameHeight);
+    m_lastFrameStats = m_stats;
+    m_totalStats.add(m_stats);
+    m_stats.reset();
 }
 
 } // namespace gr

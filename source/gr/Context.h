@@ -67,21 +67,13 @@ public:
     // the caller finishes with it first.
     virtual Primitive* getDynamicPrimitive(PrimitiveType type, const VertexFormat& format, int vertices,
                                            int indices);
-    virtual void reserved0() {}
-    virtual void reserved1() {}
-    virtual void reserved2D1(int, int, int, int) {}
     // The device line width follows from width and the 2D scale.
     virtual void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width);
-    virtual void reserved2D2(int, int, int, int, int) {}
-    virtual void reserved2D3(int, int, int, int, int, int, int) {}
     // Axis-aligned rectangle, then transformed by the 2D state.
     virtual void fillRect2D(uint32_t colour, int x, int y, int width, int height);
-    virtual void reserved2D4(int, int, int, int) {}
-    virtual void reserved2D5(int, int, int, int, int, int, int, int) {}
-    // texRect: width scale, height scale, u offset, v offset. Only the
-    // fixed-function renderer draws anything here.
+    // texRect: width scale, height scale, u offset, v offset. Neither renderer
+    // draws anything here; images draw through Image.
     virtual void drawImage2D(Image* image, const float texRect[4], int x, int y, int width, int height);
-    virtual void reserved2D6(int, int, int, int, int) {}
     DrawState2D* get2DState() { return &m_state2D; }
     // The last viewport set (x0, y0, x1, y1).
     const int* getViewport() const { return m_viewport; }
@@ -112,7 +104,6 @@ public:
     // Null renders into the window. Flushes the 2D batch and sets the
     // viewport to the whole target.
     virtual void setRenderTarget(Texture* target);
-    virtual void reserved3(int) {}
     // A new value sets the viewport to the whole logical screen.
     virtual void setOrientation(int orientation);
     void setUserParams(const UserParams* params) { m_userParams = *params; }
@@ -137,15 +128,19 @@ public:
     // chosen buffers; depth writing is off afterwards.
     virtual void clear(uint32_t colour, bool clearColour = true, bool clearDepth = true,
                        bool clearStencil = true) = 0;
-    virtual void reserved4(int) {}
     // Flushes the 2D batch and switches between clockwise and counter-clockwise.
     virtual void toggleFrontFace();
     virtual void releaseContext() {}
     virtual void resumeContext() {}
 
-    // Frame statistics; zeroed by the application after each presented frame.
+    // The counts of the frame being drawn. present() closes the frame: its
+    // counts become lastFrameStats(), are added to totalStats(), and start
+    // again from zero.
     RenderStats& stats() { return m_stats; }
     const RenderStats& stats() const { return m_stats; }
+    const RenderStats& lastFrameStats() const { return m_lastFrameStats; }
+    // Every presented frame since the context was made.
+    const RenderStats& totalStats() const { return m_totalStats; }
     bool keepSurfaceCopies() const { return m_keepSurfaceCopies; }
     void setKeepSurfaceCopies(bool keep) { m_keepSurfaceCopies = keep; }
     bool frontFaceClockwise() const { return m_frontFaceCW; }
@@ -170,8 +165,9 @@ public:
     const std::vector<uint8_t>& capturedFrame(int* width, int* height) const;
 
 protected:
-    // Implementations call this in present() before the buffers swap.
-    void captureFrame();
+    // Implementations call this in present() before the buffers swap: it
+    // keeps the frame's pixels while capture is on and closes its statistics.
+    void finishFrame();
     // The back buffer in the layout of capturedFrame.
     virtual std::vector<uint8_t> readBackBuffer(int* width, int* height) = 0;
 
@@ -194,13 +190,14 @@ protected:
 
 private:
     RenderStats m_stats;
+    RenderStats m_lastFrameStats;
+    RenderStats m_totalStats;
     bool m_keepSurfaceCopies = false;
     lang::Hashtable<lang::String, lang::Ptr<Shader>> m_shaderCache;
     lang::Array<lang::Ptr<Shader>> m_shaders;
     lang::Array<lang::Ptr<Primitive>> m_dynamicPrimitives;
     DrawState2D m_state2D;
     math::float4x4 m_projection = math::float4x4::identity();
-    math::float4x4 m_transform2 = math::float4x4::identity();
     ViewTransform m_viewTransform;
     int m_viewport[4] = {-32000, -32000, 32000, 32000};
     int m_displayWidth = 0;

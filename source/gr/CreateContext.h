@@ -1,4 +1,5 @@
-// Creation of the rendering context from the configured renderer list.
+// Creation of the rendering context from the configured renderer list. The
+// renderer table behind it is the one place that knows which renderers exist.
 #pragma once
 
 #include "gr/Context.h"
@@ -6,16 +7,28 @@
 
 #include <functional>
 
+struct SDL_Window;
+
 namespace gr {
 
 // Builds the context of one renderer kind; throws (or returns null) when it cannot.
 using ContextCreator = std::function<lang::Ptr<Context>(RendererType type)>;
 
-// Tries the kinds in order (OpenGL 2.0 then OpenGL 1.4 when the list is
-// empty) and returns the first context made. Kinds other than RENDERER_GL2
-// and RENDERER_GL1 fail with "Not supported" without asking the creator. When
-// every kind fails, throws GraphicsException whose message is one paragraph
+// Tries the kinds in order and returns the first context made; an empty list
+// means every renderer of the table in its order of preference (OpenGL 2.0,
+// then OpenGL 1.4). Kinds without a renderer fail with "Not supported"
+// without asking the creator. When every kind fails, throws GraphicsException
+// whose message is one paragraph
 // "<long name> renderer not supported! Reason:\n<message>\n\n" per kind.
 lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const ContextCreator& create);
+
+// createContext with the renderers of the table, on the window. orientation
+// (quarter turns) is the configured one; renderers that rotate the screen
+// themselves start from it.
+lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation);
+
+// What every renderer of the table needs of the window (its visual); set
+// before the window is created.
+void setWindowAttributes();
 
 } // namespace gr

@@ -21,11 +21,9 @@ public:
                             float dw, float dh) = 0;
     virtual void blt(int x, int y, const void* bits, int pitch, int level, int width, int height,
                      SurfaceFormat srcFormat, const void* palette, SurfaceFormat paletteFormat) = 0;
-    virtual void reserved0() {}
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual void format(SurfaceFormat* out) const = 0;
-    virtual void reserved1(int, int) {}
     virtual Texture* texture() const = 0;
     // The standard shader that draws this image: the alpha variant for formats
     // with alpha and the compressed formats that may carry it.

@@ -13,8 +13,6 @@ class Primitive : public ContextObject {
 public:
     // Holds a reference to the shader.
     virtual void setShader(Shader* shader) = 0;
-    virtual void reserved0(int) {}
-    virtual void reserved1(int) {}
     // Vertex setters take count elements of "V4_32" data from element first on.
     virtual void setVertexPositions(int first, const float* data, int count) = 0;
     virtual void setParamA(const float value[4]) = 0;
@@ -38,7 +36,6 @@ public:
     virtual void setUsedBones(const uint8_t* bones, int count) = 0;
     // Draws the current ranges with the shader's current pass.
     virtual void render() = 0;
-    virtual void reserved2() {}
     // Null when the type is absent.
     virtual void* getVertexDataPointer(VertexDataType type, int* stride) = 0;
     virtual uint16_t* getIndexDataPointer(int* stride) = 0;

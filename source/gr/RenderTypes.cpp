@@ -58,6 +58,18 @@ const char* toString(ShaderParam param)
     return param >= 0 && param < PARAM_COUNT ? PARAM_NAMES[param] : PARAM_NAMES[0];
 }
 
+void RenderStats::add(const RenderStats& o)
+{
+    vertices += o.vertices;
+    primitives += o.primitives;
+    drawCalls += o.drawCalls;
+    imageBatches += o.imageBatches;
+    textureMemory += o.textureMemory;
+    textureCount += o.textureCount;
+    imageMemory += o.imageMemory;
+    imageCount += o.imageCount;
+}
+
 void DrawState2D::setRotation(float radians)
 {
     angle = radians;

@@ -55,22 +55,21 @@ enum ShaderParam {
 // "NONE", "CAMERAP", ..., "LIGHTC7"; "NONE" for values outside the table.
 const char* toString(ShaderParam param);
 
-// Per-frame counters; the application zeroes them after each presented frame.
+// Drawing and creation counts (see Context::stats). 64-bit, so that sums over
+// a whole run cannot overflow.
 struct RenderStats {
-    int32_t reserved0 = 0;
-    int32_t reserved1 = 0;
-    int32_t vertices = 0;
+    int64_t vertices = 0;
     // Index count / 3 for indexed draws, vertex count - 2 otherwise.
-    int32_t primitives = 0;
-    int32_t drawCalls = 0;
-    int32_t reserved2 = 0;
-    int32_t imageBatches = 0;
-    int32_t textureMemory = 0;   // bytes
-    int32_t textureCount = 0;
-    int32_t imageMemory = 0;     // bytes
-    int32_t imageCount = 0;
+    int64_t primitives = 0;
+    int64_t drawCalls = 0;
+    int64_t imageBatches = 0;
+    int64_t textureMemory = 0;   // bytes
+    int64_t textureCount = 0;
+    int64_t imageMemory = 0;     // bytes
+    int64_t imageCount = 0;
 
     void reset() { *this = RenderStats(); }
+    void add(const RenderStats& other);
 };
 
 // The state every 2D operation reads. Positions are logical pixels.
@@ -84,7 +83,6 @@ struct DrawState2D {
     float scale[2] = {1, 1};
     // Centre of rotation relative to the drawn item.
     float pivot[2] = {0, 0};
-    float reserved[2] = {0, 0};
     // The five batching keys: two draws share a batch only when they agree.
     uint8_t blendFlag = 1;
     int32_t modeA = 1;

@@ -31,7 +31,6 @@ public:
     // "P4" sources). Compressed formats upload the whole level.
     virtual void blt(int x, int y, const void* bits, int pitch, int level, int width, int height,
                      SurfaceFormat srcFormat, const void* palette, SurfaceFormat paletteFormat) = 0;
-    virtual void reserved0() {}
     // (0, 0, width, height).
     virtual void rect(int out[4]) const {
         out[0] = 0;
@@ -39,7 +38,6 @@ public:
         out[2] = width();
         out[3] = height();
     }
-    virtual void reserved1(int, int) {}
     virtual const lang::String& name() const = 0;
     virtual void setName(const lang::String& name) = 0;
 

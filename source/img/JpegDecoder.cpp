@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -29,7 +30,9 @@ struct ErrorManager {
 struct SourceManager {
     jpeg_source_mgr pub;
     io::InputStream* in;
-    bool failed;       // the stream threw; its message went to debugPrint
+    // What the stream threw; it is the failure's cause and is thrown again
+    // once libjpeg has given up.
+    std::exception_ptr streamError;
     JOCTET buffer[BUFFER_SIZE];
 };
 
@@ -54,7 +57,7 @@ boolean fillInputBuffer(j_decompress_ptr cinfo) {
     try {
         n = src->in->read(src->buffer, BUFFER_SIZE);
     } catch (...) {
-        src->failed = true;
+        src->streamError = std::current_exception();
         n = 0;
     }
     if (n <= 0) {
@@ -133,6 +136,8 @@ struct JpegDecoder::State {
     }
 
     [[noreturn]] void fail() {
+        if (src.streamError)
+            std::rethrow_exception(src.streamError);
         if (err.message[0]) lang::debugPrint("JPEG %s: %s\n", name.c_str(), err.message);
         throw lang::IOException(lang::Format("JPEG {0} reading failed", name));
     }
@@ -154,7 +159,6 @@ JpegDecoder::JpegDecoder(io::InputStream* in, const char* name, int64_t maxBytes
     s.created = true;
 
     s.src.in = in;
-    s.src.failed = false;
     s.src.pub.init_source = initSource;
     s.src.pub.fill_input_buffer = fillInputBuffer;
     s.src.pub.skip_input_data = skipInputData;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include <png.h>
 
@@ -20,7 +21,9 @@ struct Context {
     PngImage* out = nullptr;
     int64_t maxBytes = 0;
     bool tooLarge = false;
-    bool streamFailed = false;
+    // What the stream threw; it is the failure's cause and is thrown again
+    // once libpng has given up.
+    std::exception_ptr streamError;
     char message[200] = {0};
 
     ~Context() {
@@ -40,7 +43,7 @@ void readData(png_structp png, png_bytep data, png_size_t length) {
             done += static_cast<size_t>(n);
         }
     } catch (...) {
-        ctx->streamFailed = true;
+        ctx->streamError = std::current_exception();
     }
     if (done < length) png_error(png, "unexpected end of file");
 }
@@ -165,6 +168,8 @@ void decodePng(io::InputStream* in, const char* name, int64_t maxBytes, PngImage
         throw lang::IOException(lang::Format("png_create_info_struct failed while loading \"{0}\"", name));
 
     if (!decode(&ctx)) {
+        if (ctx.streamError)
+            std::rethrow_exception(ctx.streamError);
         lang::debugPrint("PNG %s: %s\n", name, ctx.message);
         throw lang::IOException(lang::Format("PNG {0} reading failed", name));
     }

@@ -119,8 +119,9 @@ AppDataOutputStream::~AppDataOutputStream() {
     }
     try {
         close();
-    } catch (const lang::Throwable&) {
-        lang::debugPrint("Failed to save %s, the previous file is kept\n", m_path.c_str());
+    } catch (const lang::Throwable& e) {
+        lang::debugPrint("Failed to save %s, the previous file is kept: %s\n", m_path.c_str(),
+                         e.getMessage().c_str());
     }
 }
 

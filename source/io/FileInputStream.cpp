@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace io {
 
@@ -47,6 +48,19 @@ FileInputStream::FileInputStream(const lang::String& name) : m_name(name) {
         m_file = nullptr;
         throw IOException(lang::Format("Failed to seek {0}", name));
     }
+}
+
+bool FileInputStream::canOpen(const lang::String& name) {
+    lang::String path = name;
+    if (const FileBundle* bundle = FileBundle::installed()) {
+        if (const FileDescriptor* entry = bundle->find(name)) {
+            if (entry->offset < 0)
+                return false;
+            path = entry->dataFile;
+        }
+    }
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 FileInputStream::~FileInputStream() {

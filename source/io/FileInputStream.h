@@ -28,6 +28,11 @@ public:
     // True when the bytes come from a bundle entry.
     bool isBundled() const { return m_remaining >= 0; }
 
+    // Whether a stream of that name would open: the installed bundle knows the
+    // name (and its data file opens), or the name is a readable file that is
+    // not a folder. Never throws, so it can ask about files that may be absent.
+    static bool canOpen(const lang::String& name);
+
     // A name as shown in open failures: longer than 128 characters, it becomes
     // "... " followed by its last 124 characters.
     static lang::String displayName(const lang::String& name);

@@ -258,7 +258,7 @@ bool useHardware() { return g_hwAvailable && g_hwEnabled.load(std::memory_order_
 } // namespace
 
 BlockCipher::BlockCipher(bool randomPadding)
-    : m_randomPadding(randomPadding), m_keyState(0), m_nb(4), m_nk(8), m_nr(14), m_key(), m_schedule(),
+    : m_randomPadding(randomPadding), m_keyState(0), m_nk(8), m_nr(14), m_key(), m_schedule(),
       m_hwSchedule() {}
 
 BlockCipher::~BlockCipher() {

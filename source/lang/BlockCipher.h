@@ -44,7 +44,7 @@ public:
 private:
     bool m_randomPadding;
     int m_keyState; // 0 none, 1 encryption schedule built, 2 decryption schedule built
-    int m_nb, m_nk, m_nr;
+    int m_nk, m_nr;
     uint8_t m_key[KEY_SIZE];
     // Round keys as big-endian words (4 per round), for the table code, and as
     // bytes in the layout the AES instructions take.

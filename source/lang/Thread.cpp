@@ -1,8 +1,10 @@
 #include "lang/Thread.h"
 
+#include "lang/Debug.h"
 #include "lang/Throwable.h"
 
 #include <chrono>
+#include <exception>
 #include <pthread.h>
 
 namespace lang {
@@ -28,11 +30,17 @@ Thread::~Thread() {
 }
 
 void Thread::run(FuncBase* body, std::shared_ptr<std::atomic<bool>> running) {
+    // A thread body has nobody to report to: the thread ends, and what ended it
+    // goes to the debug output. ThreadInterruptedException is the quiet way out.
     try {
         body->call();
     } catch (const ThreadInterruptedException&) {
+    } catch (const Throwable& e) {
+        debugPrint("Thread ended by an exception: %s\n", e.getMessage().c_str());
+    } catch (const std::exception& e) {
+        debugPrint("Thread ended by an exception: %s\n", e.what());
     } catch (...) {
-        // A thread body has nobody to report to; ending quietly is its contract.
+        debugPrint("Thread ended by an exception of unknown type\n");
     }
     delete body;
     running->store(false);

@@ -19,8 +19,6 @@ public:
     void load();
 
 private:
-    int m_x = -1;
-    int m_y = -1;
     lang::Ptr<WebViewImpl> m_impl;
 };
 

@@ -12,7 +12,7 @@ public:
     void beginScene() override {}
     void endScene() override {}
     void clear(uint32_t colour, bool, bool, bool) override { lastClear = colour; }
-    void present() override { captureFrame(); ++presents; }
+    void present() override { finishFrame(); ++presents; }
     gr::RendererType rendererType() const override { return m_type; }
     bool isReady() const override { return ready; }
 

@@ -29,7 +29,7 @@ public:
     void beginScene() override {}
     void endScene() override {}
     void clear(uint32_t, bool, bool, bool) override {}
-    void present() override {}
+    void present() override { finishFrame(); }
     gr::RendererType rendererType() const override { return gr::RENDERER_GL2; }
     lang::Ptr<gr::Primitive> createPrimitive(gr::PrimitiveType type, const gr::VertexFormat& format, int v, int i,
                                              int) override
@@ -226,6 +226,28 @@ struct Creator {
         return new RecordingContext(10, 10);
     }
 };
+
+TEST(RenderStatsTest, PresentClosesTheFrameAndTotalsKeepCounting)
+{
+    RecordingContext c(32, 32);
+    // A whole run's worth of vertices: far past what 32 bits hold.
+    const int64_t perFrame = 3'000'000'000;
+    for (int frame = 1; frame <= 4; ++frame) {
+        c.stats().vertices += perFrame;
+        c.stats().drawCalls += frame;
+        c.present();
+        EXPECT_EQ(0, c.stats().vertices);
+        EXPECT_EQ(0, c.stats().drawCalls);
+        EXPECT_EQ(perFrame, c.lastFrameStats().vertices);
+        EXPECT_EQ(frame, c.lastFrameStats().drawCalls);
+        EXPECT_EQ(perFrame * frame, c.totalStats().vertices);
+    }
+    EXPECT_EQ(1 + 2 + 3 + 4, c.totalStats().drawCalls);
+    // An empty frame is a frame too.
+    c.present();
+    EXPECT_EQ(0, c.lastFrameStats().vertices);
+    EXPECT_EQ(4 * perFrame, c.totalStats().vertices);
+}
 
 std::string failureText(const lang::Array<int>& list, const gr::ContextCreator& create)
 {

@@ -268,13 +268,13 @@ TEST_F(GLContextTest, OneDrawCallPerBatch)
     context->drawLine2D(0xFFFFFFFF, 0, 0, 10, 10, 1);
     b->drawRegion(context.get(), 1, 1, 0, 0, 4, 4, 4, 4);
     context->present();
-    EXPECT_EQ(5, context->stats().drawCalls);
-    EXPECT_EQ(4, context->stats().imageBatches);
+    EXPECT_EQ(5, context->lastFrameStats().drawCalls);
+    EXPECT_EQ(4, context->lastFrameStats().imageBatches);
+    EXPECT_EQ(0, context->stats().drawCalls);
     // A sprite wholly off screen adds nothing.
-    context->stats().reset();
     a->drawRegion(context.get(), -100, 1, 0, 0, 4, 4, 4, 4);
     context->present();
-    EXPECT_EQ(0, context->stats().drawCalls);
+    EXPECT_EQ(0, context->lastFrameStats().drawCalls);
 }
 
 TEST_F(GLContextTest, LineIsDrawn)

@@ -2,12 +2,15 @@
 
 #include "formats/SurfaceFormat.h"
 #include "io/ByteArrayInputStream.h"
+#include "io/FileFormat.h"
 #include "io/FileInputStream.h"
+#include "io/InputStream.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -563,4 +566,60 @@ TEST(PvrReader, Etc1DecodesAndUnknownFormatsFail) {
     Result big = tryDecode("big.pvr", pvrHeader(0xE48ECABAu, 0xFF7F0000u, 0, 0x36, 4, 1));
     EXPECT_TRUE(big.io);
     EXPECT_NE(std::string::npos, big.message.find("is too large"));
+}
+
+// ---- Stream failures ----------------------------------------------------------
+
+namespace {
+
+// Serves the first `good` bytes of a file, then fails the way a broken disk
+// or a lost connection does.
+class FailingStream : public io::InputStream {
+public:
+    FailingStream(Bytes data, int good) : m_data(std::move(data)), m_good(good) {}
+    int read(void* buffer, int n) override {
+        if (m_pos >= m_good)
+            throw lang::IOException(lang::Format("Failed to read {0} bytes from the disk", n));
+        n = std::min(n, m_good - m_pos);
+        std::memcpy(buffer, m_data.data() + m_pos, static_cast<size_t>(n));
+        m_pos += n;
+        return n;
+    }
+    bool seek(int, int) override { return false; }
+    int available() override { return static_cast<int>(m_data.size()) - m_pos; }
+    lang::String toString() override { return "failing"; }
+
+private:
+    Bytes m_data;
+    int m_good;
+    int m_pos = 0;
+};
+
+} // namespace
+
+TEST(ImageReader, AStreamFailureInsideTheDecoderKeepsItsMessage) {
+    // Both decoders read through C libraries that cannot carry the stream's
+    // exception; it must still be what the caller sees.
+    struct Case {
+        const char* options;
+        const char* name;
+        io::FileFormat format;
+    } cases[] = {{"PNG32:", "fail.png", io::FILEFORMAT_PNG}, {"-alpha off ", "fail.jpg", io::FILEFORMAT_JPG}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = at(c.name);
+        ASSERT_EQ(0, run("convert '" + sourceImage() + "' " + c.options + "'" + path + "'"));
+        Bytes file = readFile(path);
+        FailingStream in(file, static_cast<int>(file.size()) / 2);
+        try {
+            img::ImageReader reader(&in, c.format);
+            std::vector<uint8_t> rgba(static_cast<size_t>(reader.width()) * reader.height() * 4);
+            reader.readSurface(rgba.data(), reader.width() * 4, reader.width(), reader.height(),
+                               SurfaceFormat::SURFACE_A8B8G8R8);
+            FAIL() << "decoded half a file";
+        } catch (const lang::IOException& e) {
+            EXPECT_NE(std::string::npos, std::string(e.getMessage().c_str()).find("from the disk"))
+                << e.getMessage().c_str();
+        }
+    }
 }

@@ -182,3 +182,29 @@ TEST_F(FileBundleTest, MissingIndexAndDestroyedBundle) {
     // The installed pointer must not dangle once the owner lets go.
     EXPECT_EQ(nullptr, FileBundle::installed());
 }
+
+TEST_F(FileBundleTest, CanOpenAnswersAsOpeningWould) {
+    dir.write("data/loose.txt", "x");
+    dir.write("data/folder/inside.txt", "x");
+    lang::Ptr<FileBundle> keep = loadIndex("pack0.dat,a,0,10\nmissing.dat,m,0,10\npack0.dat,neg,-5,10\n");
+    FileBundle::install(keep.get());
+    struct Case {
+        const char* name;
+        bool opens;
+    } cases[] = {
+        {"a", true},        {"m", false},      {"neg", false},   {"loose.txt", true},
+        {"folder", false},  {"nothing", false}, {"folder/inside.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = name(c.name);
+        EXPECT_EQ(c.opens, FileInputStream::canOpen(path.c_str()));
+        bool opened = true;
+        try {
+            FileInputStream in(path.c_str());
+        } catch (const io::IOException&) {
+            opened = false;
+        }
+        EXPECT_EQ(opened, c.opens);
+    }
+}

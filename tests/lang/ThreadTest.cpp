@@ -1,3 +1,4 @@
+#include "lang/Debug.h"
 #include "lang/Mutex.h"
 #include "lang/Thread.h"
 #include "lang/Throwable.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 using namespace lang;
 
@@ -74,6 +77,27 @@ TEST(Thread, PassesAStringAndSwallowsExceptions) {
     EXPECT_EQ(w.calls.load(), 3);
     Thread(Func2<Worker, const String&>(&w, &Worker::byRef, "ref"), true).join();
     EXPECT_STREQ(w.lastArg.c_str(), "ref!");
+}
+
+TEST(Thread, WhatEndsABodyGoesToTheDebugOutput) {
+    struct Log {
+        std::mutex mutex;
+        std::string text;
+    } log;
+    DebugSink previous = setDebugSink(
+        [](const char* text, void* user) {
+            Log* l = static_cast<Log*>(user);
+            std::lock_guard<std::mutex> lock(l->mutex);
+            l->text += text;
+        },
+        &log);
+    Worker w;
+    Thread(Func1<Worker>(&w, &Worker::failing), true).join();
+    Thread(Func1<Worker>(&w, &Worker::interrupted), true).join();
+    setDebugSink(previous, nullptr);
+    EXPECT_NE(std::string::npos, log.text.find("Thread ended by an exception: boom\n"));
+    // Interruption is the quiet way out.
+    EXPECT_EQ(log.text.find("Thread ended"), log.text.rfind("Thread ended"));
 }
 
 TEST(Thread, PriorityAndSleep) {

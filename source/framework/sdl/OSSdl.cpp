@@ -4,7 +4,7 @@
 #include "framework/PointerMapping.h"
 #include "framework/sdl/KeyMap.h"
 #include "gr/Context.h"
-#include "gr/gl/GL_Context.h"
+#include "gr/CreateContext.h"
 #include "img/ImageReader.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
@@ -67,7 +67,7 @@ bool OSSdl::createWindow(const lang::String& className, int iconResource, int wi
 {
     (void)iconResource;  // executables carry no icon resources here
     (void)className;  // SDL names the window class after the executable
-    gr::GL_setWindowAttributes();
+    gr::setWindowAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
     m_window = SDL_CreateWindow("Loading...", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, flags);

@@ -10,11 +10,9 @@
 #include "framework/StartupConfig.h"
 #include "framework/SystemClock.h"
 #include "framework/posix/SingleInstance.h"
-#include "framework/sdl/GLContext.h"
 #include "framework/sdl/MessageBoxes.h"
 #include "framework/sdl/OSSdl.h"
 #include "gr/CreateContext.h"
-#include "gr/gl/GL_Context.h"
 #include "io/AppDataFolder.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -90,17 +88,6 @@ struct Run {
     }
 };
 
-// The platform half of renderer creation: gr walks the configured list and
-// collects the failures, this makes the context of one kind on our window.
-lang::Ptr<gr::Context> createRenderer(OSSdl& os, const StartupConfig& config)
-{
-    return gr::createContext(config.renderers, [&](gr::RendererType type) -> lang::Ptr<gr::Context> {
-        if (type == gr::RENDERER_GL2)
-            return gr::GL_createContext(os.window());
-        return new GLContext(os.window(), config.orientation);
-    });
-}
-
 int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
 {
     // Timer resolution needs no raising here: nanosleep is precise to well under 1 ms.
@@ -167,7 +154,7 @@ int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
         return 1;
     }
 
-    run.context = createRenderer(os, config);
+    run.context = gr::createContext(config.renderers, os.window(), config.orientation);
     gr::Context& context = *run.context;
     os.setContext(run.context.get());
     os.updateTitle();

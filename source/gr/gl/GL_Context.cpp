@@ -14,7 +14,6 @@
 #include "lang/Throwable.h"
 
 #include <GL/glew.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,59 +52,31 @@ SurfaceFormat storedFormat(SurfaceFormat asked)
 
 } // namespace
 
-GL_Context::GL_Context(SDL_Window* window) : m_window(window), m_batch(this)
+GL_Context::GL_Context(SDL_Window* window) : m_device(window, GL_Device::PROFILE_DEFAULT), m_batch(this)
 {
-    m_gl = SDL_GL_CreateContext(window);
-    if (!m_gl)
-        throw lang::GraphicsException(lang::Format("SDL_GL_CreateContext failed with code {0}", SDL_GetError()));
-    try {
-        if (SDL_GL_MakeCurrent(window, m_gl) != 0)
-            throw lang::GraphicsException(lang::Format("SDL_GL_MakeCurrent failed with code {0}", SDL_GetError()));
-        glewExperimental = GL_TRUE;
-        GLenum err = glewInit();
-        // GLEW built for GLX reports a missing GLX display on EGL-only
-        // systems although the entry points load fine.
-        if (err != GLEW_OK && err != GLEW_ERROR_NO_GLX_DISPLAY)
-            throw lang::GraphicsException(lang::Format("glewInit failed! Reason: {0}",
-                reinterpret_cast<const char*>(glewGetErrorString(err))));
-        lang::debugPrint("Vendor: %s\nRenderer: %s\nVersion: %s\n", glText(GL_VENDOR), glText(GL_RENDERER),
-                         glText(GL_VERSION));
-        if (!GLEW_VERSION_2_0)
-            throw lang::GraphicsException("OpenGL 2.0 is not supported");
-        lang::Array<lang::String> parts = lang::String(glText(GL_SHADING_LANGUAGE_VERSION)).split('.');
-        if (parts.size() >= 2) {
-            int major = std::atoi(parts[0].c_str()), minor = std::atoi(parts[1].c_str());
-            if (major < 1 || (major == 1 && minor < 20))
-                throw lang::GraphicsException("GLSL 1.20 is not supported");
-        }
-    } catch (...) {
-        SDL_GL_DeleteContext(m_gl);
-        m_gl = nullptr;
-        throw;
+    if (!GLEW_VERSION_2_0)
+        throw lang::GraphicsException("OpenGL 2.0 is not supported");
+    lang::Array<lang::String> parts = lang::String(glText(GL_SHADING_LANGUAGE_VERSION)).split('.');
+    if (parts.size() >= 2) {
+        int major = std::atoi(parts[0].c_str()), minor = std::atoi(parts[1].c_str());
+        if (major < 1 || (major == 1 && minor < 20))
+            throw lang::GraphicsException("GLSL 1.20 is not supported");
     }
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
 
-    // The cache is process-wide; a new context starts from unknown state.
-    GL_StateCache& cache = GL_StateCache::instance();
-    cache.invalidate();
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
+    m_device.drawableSize(&w, &h);
     setSize(w, h);
     setDisplaySize(w, h);
     setOrientation(0);
-    SDL_GL_SetSwapInterval(1);
-    cache.setFrontFace(GL_CW);
+    GL_StateCache::instance().setFrontFace(GL_CW);
     GL_RenderState().apply();
 }
 
 GL_Context::~GL_Context()
 {
+    // The device goes after this body, so the GL objects still have their context.
     releaseAll();
-    if (m_gl) {
-        SDL_GL_MakeCurrent(m_window, nullptr);
-        SDL_GL_DeleteContext(m_gl);
-    }
-    GL_StateCache::instance().invalidate();
 }
 
 void GL_Context::releaseAll()
@@ -123,16 +94,6 @@ void GL_Context::releaseAll()
 lang::Ptr<Context> GL_createContext(SDL_Window* window)
 {
     return new GL_Context(window);
-}
-
-void GL_setWindowAttributes()
-{
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 void GL_Context::removeTexture(GL_Texture* texture)
@@ -176,7 +137,7 @@ lang::Ptr<Texture> GL_Context::createTexture(int width, int height, int mipLevel
     if (width <= 0 || height <= 0)
         throw lang::GraphicsException(lang::Format("Invalid texture size: {0}x{1}", width, height));
     lang::Ptr<GL_Texture> texture = new GL_Texture(this, width, height, std::max(0, mipLevels), stored, usage);
-    stats().textureMemory += static_cast<int32_t>(stored.getDataSize(width, height));
+    stats().textureMemory += stored.getDataSize(width, height);
     ++stats().textureCount;
     return texture;
 }
@@ -189,7 +150,7 @@ lang::Ptr<Image> GL_Context::createImage(int width, int height, int mipLevels, S
     SurfaceFormat stored = format;
     lang::Ptr<Texture> texture =
         createTexture(GL_Image::powerOfTwo(width), GL_Image::powerOfTwo(height), mipLevels, &stored, palette, 0);
-    stats().imageMemory += static_cast<int32_t>(stored.getDataSize(texture->width(), texture->height()));
+    stats().imageMemory += stored.getDataSize(texture->width(), texture->height());
     ++stats().imageCount;
     return new GL_Image(this, width, height, static_cast<GL_Texture*>(texture.get()));
 }
@@ -207,7 +168,7 @@ void uploadLevels(Context& context, img::ImageReader& reader, Texture& texture, 
         reader.readSurface(buffer.data(), pitch, w, h, stored);
         texture.blt(0, 0, buffer.data(), pitch, level, w, h, stored, nullptr, SurfaceFormat());
         if (level > 0)
-            context.stats().textureMemory += static_cast<int32_t>(bytes);
+            context.stats().textureMemory += bytes;
     }
 }
 
@@ -361,30 +322,14 @@ void GL_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool 
 {
     flush2D();
     setScissor(get2DState()->clip);
-    GL_StateCache& cache = GL_StateCache::instance();
-    GLbitfield mask = 0;
-    if (clearColour) {
-        const float rgba[4] = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
-                               (colour & 0xFF) / 255.0f, (colour >> 24) / 255.0f};
-        cache.setClearColor(rgba);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearDepth) {
-        cache.setDepthMask(true);
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearStencil)
-        mask |= GL_STENCIL_BUFFER_BIT;
-    if (mask)
-        glClear(mask);
-    cache.setDepthMask(false);
+    m_device.clear(colour, clearColour, clearDepth, clearStencil);
 }
 
 void GL_Context::present()
 {
     flush2D();
-    captureFrame();
-    SDL_GL_SwapWindow(m_window);
+    finishFrame();
+    m_device.swap();
 }
 
 std::vector<uint8_t> GL_Context::readPixels(int* width, int* height)
@@ -393,21 +338,9 @@ std::vector<uint8_t> GL_Context::readPixels(int* width, int* height)
     Texture* target = renderTarget();
     int w = target ? target->width() : m_backWidth;
     int h = target ? target->height() : m_backHeight;
-    if (w <= 0 || h <= 0) {
-        *width = *height = 0;
-        return {};
-    }
-    std::vector<uint8_t> pixels(size_t(w) * h * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (!target)
-        glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // OpenGL's rows start at the bottom.
-    size_t row = size_t(w) * 4;
-    for (int y = 0; y < h / 2; ++y)
-        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (h - 1 - y) * row);
-    *width = w;
-    *height = h;
+    std::vector<uint8_t> pixels = m_device.readPixels(w, h, !target);
+    *width = pixels.empty() ? 0 : w;
+    *height = pixels.empty() ? 0 : h;
     return pixels;
 }
 

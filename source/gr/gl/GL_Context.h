@@ -3,6 +3,7 @@
 
 #include "gr/Batch2D.h"
 #include "gr/Context.h"
+#include "gr/gl/GL_Device.h"
 #include "lang/Array.h"
 
 struct SDL_Window;
@@ -76,8 +77,7 @@ protected:
     lang::Ptr<Shader> loadShader(const lang::String& name, const lang::String& path, int flags) override;
 
 private:
-    SDL_Window* m_window;
-    void* m_gl = nullptr;
+    GL_Device m_device;
     Batch2D m_batch;
     lang::Array<GL_Texture*> m_textures;
     lang::Ptr<Shader> m_standard[SHADER_STANDARD_COUNT];
@@ -89,9 +89,5 @@ private:
 
 // Builds a GL_Context on the window (see GL_Context::GL_Context).
 lang::Ptr<Context> GL_createContext(SDL_Window* window);
-
-// The visual every OpenGL renderer needs (RGBA8, depth 24, double buffer);
-// set before the window is created.
-void GL_setWindowAttributes();
 
 } // namespace gr

@@ -1,4 +1,0 @@
-// LuaException is declared with the rest of the exception tree.
-#pragma once
-
-#include "lang/Throwable.h"
