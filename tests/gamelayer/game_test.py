@@ -4,6 +4,7 @@ what the scripts observed (printed through the debug output) and what the
 program did. Usage: game_test.py CASE PROGRAM FIXTURES DEMO_DIR. Run under
 xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -79,7 +80,8 @@ def case_keys(game):
 """
     r = game.run(game.config("keys"), frames=8, events=events)
     check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
-    lines = [l for l in r.said() if l.startswith("F")]
+    # Frame lines only: the cause of a persistent-file failure may start with F too.
+    lines = [l for l in r.said() if re.match(r"F\d+ ", l)]
     want = [
         "F0 A=false/false/false L=false/false/false tc=0 t=- cursor=100,50 wheel=nil/nil",
         "F1 A=true/true/false L=true/false/false tc=1 t=100,50 cursor=100,50 wheel=nil/nil",
