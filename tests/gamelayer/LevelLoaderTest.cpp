@@ -208,7 +208,7 @@ TEST_F(LevelLoaderTest, LoadingEmptiesTheWorldAndStartsTheStepAgain) {
         setVelocity("box", 0, 30)
     )");
     frame();
-    EXPECT_EQ("block box target 3 true false", eval("log[1]"));
+    EXPECT_EQ("block target box 3 true false", eval("log[1]"));
 }
 
 TEST_F(LevelLoaderTest, LevelLoadingBindsDeadBlocks) {
