@@ -136,6 +136,11 @@ GameApp::~GameApp()
     m_bundle = nullptr;
 }
 
+void GameApp::shutdown()
+{
+    m_gameLua->saveSettingsAtShutdown();
+}
+
 void GameApp::setZoom(float zoom)
 {
     m_zoom = zoom;

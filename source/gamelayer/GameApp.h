@@ -54,6 +54,9 @@ public:
     void wheel(int notches) override;
     void activationChanged(bool active) override;
     bool audioActivationChanged(bool active) override;
+    // Saves settings; a failure is thrown to the caller and nothing further
+    // is saved.
+    void shutdown() override;
 
     // Everything update() does before the scene is drawn: smooth zoom,
     // gestures, pinch zoom, key tables, volume keys, the resolution request.

@@ -103,9 +103,23 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
 
 GameLua::~GameLua()
 {
-    reportFailures(nullptr, [this] { saveLuaFile(SETTINGS_FILE, "settings", true); });
+    if (!m_settingsSaved) {
+        try {
+            saveSettingsAtShutdown();
+        } catch (const lang::Throwable& e) {
+            lang::debugPrint("Saving settings failed: %s\n", e.getMessage().c_str());
+        } catch (const std::exception& e) {
+            lang::debugPrint("Saving settings failed: %s\n", e.what());
+        }
+    }
     if (m_news)
         m_news->setObserver(nullptr);
+}
+
+void GameLua::saveSettingsAtShutdown()
+{
+    m_settingsSaved = true;
+    saveLuaFile(SETTINGS_FILE, "settings", true);
 }
 
 lang::String GameLua::resolve(const lang::String& path) const

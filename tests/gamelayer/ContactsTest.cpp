@@ -253,10 +253,9 @@ TEST_F(ContactsTest, ScoringWithoutAScoreTableIsAnErrorNamingIt) {
         } catch (const lang::Throwable& e) {
             message = e.getMessage().c_str();
         }
-        if (c.fails)
-            EXPECT_EQ("Block damage cannot be scored: the game object has no table scoreTable.blocks", message);
-        else
-            EXPECT_EQ("(no error)", message);
+        EXPECT_EQ(c.fails ? "Block damage cannot be scored: the game object has no table scoreTable.blocks"
+                          : "(no error)",
+                  message);
         run("scoreTable = { blocks = { score = 0 } } removeObject('target') removeObject('box')");
     }
     EXPECT_FALSE(lua->worldObjects().world()->IsLocked());
@@ -292,10 +291,12 @@ TEST_F(ContactsTest, WobbleStartRules) {
         EXPECT_EQ(c.boxWobbles, object("box").wobbleActive);
         EXPECT_EQ(c.targetWobbles, object("target").wobbleActive);
         // Impact 2.5 gives 0.05 per wobble.
-        if (c.boxWobbles)
+        if (c.boxWobbles) {
             EXPECT_FLOAT_EQ(0.05f, object("box").wobbleStartAmplitude);
-        if (c.targetWobbles)
+        }
+        if (c.targetWobbles) {
             EXPECT_FLOAT_EQ(0.05f, object("target").wobbleStartAmplitude);
+        }
         run("removeObject('target') removeObject('box')");
     }
 }

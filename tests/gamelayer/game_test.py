@@ -177,6 +177,25 @@ def case_corrupt_settings(game):
         check("settings entries=1 counter=1" in r.err, "%s: no readable save afterwards: %s" % (name, r.err))
 
 
+def case_shutdown_save(game):
+    config = game.config("shutdown_save")
+    path = os.path.join(game.app_data, "settings.lua")
+    r = game.run(config, frames=1)
+    check(r.rc == 0, "first run: exit code %d: %s" % (r.rc, r.err))
+    with open(path, "rb") as f:
+        saved = f.read()
+    # The failed save ends the run with the error box and a failing exit code,
+    # not with the abort/retry/ignore report, and the saved file stays.
+    r = game.run(config, frames=1)
+    check("counter=1" in r.err, "the first run's settings did not load: %s" % r.err)
+    check(r.rc != 0, "a failed save at shutdown ended with exit code 0")
+    check("Error!" in r.err and "Tried to get value settings from table" in r.err,
+          "no error box with the cause: %s" % r.err)
+    check("EXCEPTION:" not in r.out, "the failure was reported and the run went on: %r" % r.out)
+    with open(path, "rb") as f:
+        check(f.read() == saved, "the saved settings were changed")
+
+
 def case_api(game):
     # Settings saved before must survive a failed save of a non-table.
     r = game.run(game.config("api"), frames=5)
