@@ -76,7 +76,7 @@ public:
     void setWheelGestureSimulation(bool on) { m_wheelGestureSimulation = on; }
     bool isSmoothZoomRunning() const { return m_smoothElapsed > -1; }
 
-    // 0..1; what the mixer gets once audio output exists.
+    // 0..1, from settings.volume at start-up and the volume keys.
     float masterVolume() const { return m_masterVolume; }
     bool audioActive() const { return m_audioActive; }
     GestureState gestureState() const { return m_gestureState; }
@@ -92,10 +92,9 @@ private:
     // The key names of the three key tables, written every frame.
     std::unique_ptr<lua::InternedKeys> m_keyNames;
     lang::Ptr<io::FileBundle> m_bundle;
-    // Not a Ptr, for the reason given below; goes after GameLua, before the state.
+    // Owned here alone; the destructor releases the script host first, then
+    // the resource API, then the state they both use.
     std::unique_ptr<game::LuaResources> m_resources;
-    // Not a Ptr: LuaTable::release (dropping the Lua reference) hides
-    // Object::release, so a Ptr to a Lua object would never delete it.
     std::unique_ptr<GameLua> m_gameLua;
 
     float m_zoom = 1;

@@ -306,6 +306,8 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
     }
 }
 
+// The scripts' way to stop the game on purpose: the error box shows no text,
+// whatever the script passed.
 void GameLua::throwException(lang::String)
 {
     throw lang::Exception(lang::Format(""));
