@@ -10,6 +10,7 @@ App::App(OSInterface* os) : m_os(os), m_quit(false)
 
 App::~App() {}
 
+void App::shutdown() {}
 void App::keyPressed(int) {}
 void App::keyReleased(int) {}
 void App::orientationChanged() {}

@@ -86,6 +86,9 @@ public:
     virtual void activationChanged(bool active);
     // Returns whether audio could be switched to the new state.
     virtual bool audioActivationChanged(bool active);
+    // Once, when the main loop has ended normally and before anything is
+    // released. A failure thrown here ends the run with the error box.
+    virtual void shutdown();
 
     void keyDown(int code);
     void keyUp(int code);

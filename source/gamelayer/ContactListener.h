@@ -47,7 +47,6 @@ public:
     // through Box2D's Step (the world would stay locked for good), so it is kept
     // and the rest of the step's contacts are ignored. The step's caller
     // rethrows it here once Step has returned.
-    bool hasPendingError() const { return static_cast<bool>(m_pendingError); }
     void rethrowPendingError();
 
     // b2ContactFilter

@@ -68,8 +68,9 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
         bundle->load(dataDirectory, joinPath(dataDirectory, "bundleIndex.idx"));
         io::FileBundle::install(bundle.get());
         m_bundle = bundle;
-    } catch (const lang::Throwable&) {
+    } catch (const lang::Throwable& e) {
         lang::debugPrint("Can't find bundle, using files directly...\n");
+        lang::debugPrint("%s\n", e.getMessage().c_str());
     }
 
     m_gameLua = std::make_unique<GameLua>(m_lua.get(), this, context);
@@ -144,6 +145,11 @@ GameApp::~GameApp()
     m_keyNames.reset();
     m_lua = nullptr;
     m_bundle = nullptr;
+}
+
+void GameApp::shutdown()
+{
+    m_gameLua->saveSettingsAtShutdown();
 }
 
 void GameApp::setZoom(float zoom)

@@ -55,6 +55,9 @@ public:
     void wheel(int notches) override;
     void activationChanged(bool active) override;
     bool audioActivationChanged(bool active) override;
+    // Saves settings; a failure is thrown to the caller and nothing further
+    // is saved.
+    void shutdown() override;
 
     // Everything update() does before the scene is drawn: smooth zoom,
     // gestures, pinch zoom, key tables, volume keys, the resolution request.
@@ -94,10 +97,9 @@ private:
     // The key names of the three key tables, written every frame.
     std::unique_ptr<lua::InternedKeys> m_keyNames;
     lang::Ptr<io::FileBundle> m_bundle;
-    // Not a Ptr, for the reason given below; goes after GameLua, before the state.
+    // Owned here alone; the destructor releases the script host first, then
+    // the resource API, then the state they both use.
     std::unique_ptr<game::LuaResources> m_resources;
-    // Not a Ptr: LuaTable::release (dropping the Lua reference) hides
-    // Object::release, so a Ptr to a Lua object would never delete it.
     std::unique_ptr<GameLua> m_gameLua;
     // Plays through the registry in m_resources and is GameLua's rolling
     // sound output: released after GameLua, before the registry.

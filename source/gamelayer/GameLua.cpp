@@ -103,9 +103,23 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
 
 GameLua::~GameLua()
 {
-    reportFailures(nullptr, [this] { saveLuaFile(SETTINGS_FILE, "settings", true); });
+    if (!m_settingsSaved) {
+        try {
+            saveSettingsAtShutdown();
+        } catch (const lang::Throwable& e) {
+            lang::debugPrint("Saving settings failed: %s\n", e.getMessage().c_str());
+        } catch (const std::exception& e) {
+            lang::debugPrint("Saving settings failed: %s\n", e.what());
+        }
+    }
     if (m_news)
         m_news->setObserver(nullptr);
+}
+
+void GameLua::saveSettingsAtShutdown()
+{
+    m_settingsSaved = true;
+    saveLuaFile(SETTINGS_FILE, "settings", true);
 }
 
 lang::String GameLua::resolve(const lang::String& path) const
@@ -294,6 +308,8 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
     }
 }
 
+// The scripts' way to stop the game on purpose: the error box shows no text,
+// whatever the script passed.
 void GameLua::throwException(lang::String)
 {
     throw lang::Exception(lang::Format(""));

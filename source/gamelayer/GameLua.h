@@ -47,8 +47,9 @@ public:
     // persistent tables and creates the video player. state, app and context
     // must outlive this object.
     GameLua(lua::LuaState* state, GameApp* app, gr::Context* context);
-    // Saves settings to "settings.lua" first. A failed save is reported, never
-    // thrown: the rest of the shutdown still has to run.
+    // Saves settings to "settings.lua" first, unless saveSettingsAtShutdown
+    // already ran. A failure here (the run is already ending on an error, or
+    // the host never called it) only goes to the debug output.
     ~GameLua() override;
 
     GameLua(const GameLua&) = delete;
@@ -62,6 +63,10 @@ public:
     // reported and start-up goes on.
     void loadGameLogic(const lang::String& path);
     bool gameLogicLoaded() const { return m_gameLogicLoaded; }
+
+    // The save of settings when the game ends. Throws the save's failure; the
+    // previous file is then left as it was, and it is not tried again.
+    void saveSettingsAtShutdown();
 
     // One frame before drawing: screen size, zoom level, touches, version-check
     // results, then the script's update(dt, dt). Script errors propagate.
@@ -171,6 +176,7 @@ private:
     lang::String m_versionMessage;
 
     bool m_gameLogicLoaded = false;
+    bool m_settingsSaved = false;
 
     lang::Ptr<pf::WebView> m_news;
     lang::Ptr<pf::VideoPlayer> m_videoPlayer;

@@ -98,7 +98,7 @@ void setMotorAndLimits(const Joints::Parameters& p, JointType* j, void (JointTyp
 Joints::Definition Joints::Definition::forType(double type) {
     Definition def;
     def.type = type;
-    if (type == PRISMATIC) {
+    if (def.is(PRISMATIC)) {
         def.limit = true;
         def.upperLimit = DEFAULT_PRISMATIC_UPPER;
         def.motor = true;
@@ -132,8 +132,8 @@ void Joints::create(const Definition& def) {
     checkUnlocked("created");
     // Only the exact numbers name a kind: 3.7 is no revolute joint.
     bool known = false;
-    for (int type = DISTANCE; type <= TIMED_LINK; ++type)
-        known = known || def.type == type;
+    for (Type type : {DISTANCE, WELD, REVOLUTE, PRISMATIC, TIMED_LINK})
+        known = known || def.is(type);
     if (!known)
         throw lang::Exception(lang::Format("Joint {0} has the unknown type {1}", def.name, def.type));
     const int type = static_cast<int>(def.type);

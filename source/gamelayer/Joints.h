@@ -65,6 +65,7 @@ public:
         float destroyTimer = DEFAULT_DESTROY_TIMER;
 
         static Definition forType(double type);
+        bool is(Type kind) const { return type == static_cast<double>(kind); }
     };
 
     // What setJointParameters changes: only the keys present.

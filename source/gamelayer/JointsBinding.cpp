@@ -43,7 +43,7 @@ int createJoint(Joints& joints, lua::LuaState* state) {
     if (count < 1 || state->typeAt(count) != lua::LuaType::Table)
         throw lang::Exception(lang::Format("createJoint needs a joint table as its last argument"));
     Joints::Definition def = readDefinition(state->toTable(count));
-    if (def.type == Joints::DISTANCE && def.coordType == Joints::WORLD_POINTS) {
+    if (def.is(Joints::DISTANCE) && def.coordType == Joints::WORLD_POINTS) {
         float* points[] = {&def.x1, &def.y1, &def.x2, &def.y2};
         for (int i = 0; i < 4; ++i)
             *points[i] = count >= 6 + i ? static_cast<float>(state->numberOr(6 + i, 0.0)) : 0.0f;
@@ -61,7 +61,7 @@ int createJoints(Joints& joints, lua::LuaState* state) {
             return;
         Joints::Definition def = readDefinition(entry.valueTable());
         // Without arguments a world-point distance joint has its points at 0.
-        if (def.type == Joints::DISTANCE && def.coordType == Joints::WORLD_POINTS)
+        if (def.is(Joints::DISTANCE) && def.coordType == Joints::WORLD_POINTS)
             def.x1 = def.y1 = def.x2 = def.y2 = 0.0f;
         joints.create(def);
     });

@@ -39,6 +39,7 @@ lua::LuaTable PersistentTables::load(lua::LuaState* state, const lang::String& f
     lua::LuaTable table(state);
     lang::Array<uint8_t> raw;
     bool opened = false;
+    lang::String cause;
     try {
         io::AppDataInputStream in(fileName);
         opened = true;
@@ -55,10 +56,13 @@ lua::LuaTable PersistentTables::load(lua::LuaState* state, const lang::String& f
         io::ByteArrayInputStream text(plain.data(), plain.size());
         state->runChunk(&text, fileName, &table);
         return table;
-    } catch (const lang::Throwable&) {
-    } catch (const std::exception&) {
+    } catch (const lang::Throwable& e) {
+        cause = e.getMessage();
+    } catch (const std::exception& e) {
+        cause = e.what();
     }
     lang::debugPrint("Persistent file loading failed.\n");
+    lang::debugPrint("%s\n", cause.c_str());
     if (opened)
         keepUnreadableCopy(fileName, raw);
     return table;

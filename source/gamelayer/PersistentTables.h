@@ -20,8 +20,9 @@ public:
 
     // Runs the decrypted file with a fresh table as its environment and returns
     // that table. Never throws: any failure writes "Persistent file loading
-    // failed.\n" to the debug output and returns what the chunk assigned before
-    // failing (an empty table when the file is missing or cannot be decrypted).
+    // failed.\n" and its cause on the next line to the debug output, and
+    // returns what the chunk assigned before failing (an empty table when the
+    // file is missing or cannot be decrypted).
     static lua::LuaTable load(lua::LuaState* state, const lang::String& fileName, const uint8_t* key);
 
     // Writes table encrypted into the application-data folder under fileName.

@@ -89,9 +89,6 @@ public:
     float wobbleGain = 0.0f;
     float wobbleFrequency = 0.0f;
 
-    // Kept until the resource registry can resolve it to an image.
-    lang::String textureName;
-
     // Bookkeeping of WorldObjects: index in its dense object list, and whether
     // the object was removed while that list was being walked.
     int listIndex = -1;

@@ -523,7 +523,6 @@ void WorldObjects::setTexture(lang::String name, lang::String textureName) {
     RenderObjectData* object = find(name);
     if (!object)
         return;
-    object->textureName = textureName;
     // No sheet under that name leaves no texture: the object draws as a plain sprite.
     game::SpriteSheet* sheet = m_resources ? m_resources->spriteSheet(textureName) : nullptr;
     object->texture = sheet ? sheet->image() : nullptr;

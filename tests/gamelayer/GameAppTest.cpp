@@ -116,6 +116,47 @@ TEST(GameAppTest, SmoothZoomEasesOutToTheTargetInHalfASecond)
     EXPECT_FALSE(app->isSmoothZoomRunning());
 }
 
+// A notch while a smooth zoom runs: between 0.6 and the maximum zoom it adds
+// half a step to the target and finishes in 1 - elapsed seconds from the
+// current zoom; elsewhere it starts a new half-second zoom from there.
+TEST(GameAppTest, WheelDuringASmoothZoom)
+{
+    const struct {
+        const char* name;
+        float start, maxZoom;
+        int first, second;
+        float target, duration;
+    } cases[] = {
+        // After 0.1 s of 1 -> 1.2 the zoom is 1 + 0.488 × 0.2 = 1.0976.
+        {"inside the range: half a step more", 1.0f, 100.0f, 1, 1, 1.3f, 0.9f},
+        {"inside the range, the other way", 1.0f, 100.0f, 1, -1, 1.1f, 0.9f},
+        // 0.5 -> 0.4 is at 0.4512 after 0.1 s: a new zoom of one step.
+        {"below 0.6", 0.5f, 100.0f, -1, -1, 0.3512f, 0.5f},
+        // Above the maximum (1.05) likewise.
+        {"above the maximum", 1.0f, 1.05f, 1, 1, 1.2976f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGame game("");
+        auto app = game.start();
+        app->setZoom(c.start);
+        app->setMaxZoom(c.maxZoom);
+        app->wheel(c.first);
+        for (int i = 0; i < 4; ++i)
+            app->updateInput(0.025f);
+        float from = app->zoom();
+        app->wheel(c.second);
+        // Half-way: u = -0.5, so 0.875 of the way from the current zoom.
+        app->updateInput(c.duration * 0.5f);
+        EXPECT_NEAR(from + 0.875f * (c.target - from), app->zoom(), 1e-4);
+        app->updateInput(c.duration * 0.5f - 0.01f);
+        EXPECT_TRUE(app->isSmoothZoomRunning());
+        app->updateInput(0.02f);
+        EXPECT_FALSE(app->isSmoothZoomRunning());
+        EXPECT_NEAR(c.target, app->zoom(), 1e-4);
+    }
+}
+
 TEST(GameAppTest, ZoomLevelIsNudgedUntilTheZoomIsConfirmed)
 {
     TempGame game("");
@@ -153,6 +194,30 @@ TEST(GameAppTest, VolumeKeysChangeTheMasterVolumeAndSettings)
     app->keyDown(framework::KEY_SUBTRACT);
     app->update(DT, &game.context, framework::UPDATE_FRAME);
     EXPECT_NEAR(0.9f, app->masterVolume(), 1e-6);
+}
+
+TEST(GameAppTest, VolumeKeysNeedSettingsToBeATable)
+{
+    const struct {
+        const char* settings;
+        const char* found;
+    } cases[] = {{"nil", "NIL"}, {"5", "NUMBER"}, {"'loud'", "STRING"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TempGame game("");
+        auto app = game.start();
+        execute(*app, std::string("settings = ") + c.settings);
+        app->update(DT, &game.context, framework::UPDATE_FRAME);  // no key: nothing to store
+        app->keyDown(framework::KEY_ADD);
+        try {
+            app->update(DT, &game.context, framework::UPDATE_FRAME);
+            ADD_FAILURE() << "no error";
+        } catch (const lang::LuaException& e) {
+            EXPECT_EQ(std::string("Tried to get value settings from table, but type was ") + c.found +
+                          " instead of TABLE",
+                      e.getMessage().c_str());
+        }
+    }
 }
 
 TEST(GameAppTest, ResolutionRequests)
@@ -277,6 +342,43 @@ TEST(GameAppTest, TwoTouchesMovingTogetherSweep)
     // 20 pixels over one frame of 0.025 s.
     EXPECT_NEAR(800.0, std::stod(evaluate(*app, "multitouchSweep.sweepSpeed")), 1e-3);
     EXPECT_EQ("false", evaluate(*app, "multitouchSweep.isSweepping"));
+}
+
+// The pinch remembers the distance and zoom of the frame two touches appeared
+// in, and forgets them as soon as the count is not two.
+TEST(GameAppTest, PinchMemoryIsDroppedWhenTheTouchCountLeavesTwo)
+{
+    const struct {
+        const char* name;
+        bool third;  // a third touch comes and goes; otherwise touch 2 lifts and comes back
+    } cases[] = {{"a third touch", true}, {"one touch lifted", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGame game("");
+        auto app = game.start();
+        app->setSmoothZooming(false);
+        app->touchBegan(1, 100, 100);
+        app->touchBegan(2, 200, 100);
+        app->updateInput(DT);  // remembers 100 at zoom 1
+        app->touchMoved(2, 250, 100);
+        app->updateInput(DT);
+        EXPECT_NEAR(1.5f, app->zoom(), 1e-5);
+        if (c.third)
+            app->touchBegan(3, 0, 0);
+        else
+            app->touchEnded(2, 0, 0);
+        app->updateInput(DT);
+        app->setZoom(2.0f);
+        if (c.third)
+            app->touchEnded(3, 0, 0);
+        else
+            app->touchBegan(2, 250, 100);
+        app->updateInput(DT);  // remembers 150 at zoom 2
+        EXPECT_NEAR(2.0f, app->zoom(), 1e-5);
+        app->touchMoved(2, 400, 100);
+        app->updateInput(DT);
+        EXPECT_NEAR(4.0f, app->zoom(), 1e-5);  // not 300 / 100 × 1
+    }
 }
 
 TEST(GameAppTest, GesturesStayIdleInAWindow)

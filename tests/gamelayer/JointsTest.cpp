@@ -255,6 +255,43 @@ TEST_F(JointsTest, BadJointsAreRefusedWithoutLeavingAnythingBehind) {
     EXPECT_EQ("nil", eval("objects.joints.half"));
 }
 
+TEST_F(JointsTest, OnlyTheExactTypeNumbersMakeAJoint) {
+    run(R"(
+        createBox("a", "", 0, 0, 1, 1, 0, 0, 0, true, false, 0)
+        createBox("b", "", 2, 0, 1, 1, 1, 0, 0, true, false, 0)
+    )");
+    const struct {
+        const char* type;
+        const char* error;  // "" when a joint is made
+        b2JointType made;
+    } cases[] = {
+        // Not truncated: 3.7 is no revolute joint, 0.5 no joint at all.
+        {"3.7", "Joint j has the unknown type 3.7", e_unknownJoint},
+        {"0.5", "Joint j has the unknown type 0.5", e_unknownJoint},
+        {"6", "Joint j has the unknown type 6", e_unknownJoint},
+        {"nil", "Joint j has the unknown type 0", e_unknownJoint},
+        {"3", "", e_revoluteJoint},
+        {"2.0", "", e_weldJoint},
+        // The table is read as tables are read: a numeric string is its number.
+        {"'1'", "", e_distanceJoint},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string message = error(std::string("createJoint({name = 'j', end1 = 'a', end2 = 'b', type = ") + c.type +
+                                     "})");
+        if (c.error[0]) {
+            EXPECT_EQ(0u, message.rfind(c.error, 0)) << message;
+            EXPECT_TRUE(lua->joints().jointRecords().empty());
+            EXPECT_EQ("nil", eval("objects.joints.j"));
+            EXPECT_EQ(0, lua->worldObjects().world()->GetJointCount());
+        } else {
+            EXPECT_EQ("(no error)", message);
+            EXPECT_EQ(c.made, joint("j")->GetType());
+            run("destroyJoint('j')");
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -103,22 +103,63 @@ TEST_F(LevelLoaderTest, LoadsTheSeventeenDefinitionFilesInOrderAndTheLevel) {
                                     "_G.tostring(blockTable.blocks.extra)"));
 }
 
-TEST_F(LevelLoaderTest, TheLevelFileMustNameItself) {
+TEST_F(LevelLoaderTest, TheLevelFileMustNameItselfAndAFailureSaysWhy) {
     load("one");
-    // The same bytes under another name, a missing file and a plain file.
+    // The same bytes under another name, a missing file, a plain file, a
+    // script that does not compile and one without a name.
     std::filesystem::copy_file(scripts + "one.lua", scripts + "two.lua");
     std::ofstream(scripts + "plain.lua") << "filename = \"plain.lua\"\n";
     game.writeScript("broken.lua", "filename = 'broken.lua' world = {");
-    for (const char* level : {"two", "missing", "plain", "broken"}) {
-        SCOPED_TRACE(level);
+    game.writeScript("anonymous.lua", "world = {}");
+    const struct {
+        const char* level;
+        const char* cause;  // found in the debug line after the message
+    } cases[] = {
+        {"two", "two.lua names itself one.lua"},
+        {"missing", "Failed to open"},
+        {"plain", "Decryption failed"},
+        {"broken", "Error while compiling Lua"},
+        {"anonymous", "anonymous.lua has no filename"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
         run("loadedObjects.marker = 1");
         DebugCapture debug;
-        load(level);
+        load(c.level);
         size_t reading = debug.text.find("Loading level from file...\n");
         ASSERT_NE(std::string::npos, reading) << debug.text;
-        EXPECT_NE(std::string::npos, debug.text.find("Unable to load level.\n", reading)) << debug.text;
+        size_t failed = debug.text.find("Unable to load level.\n", reading);
+        ASSERT_NE(std::string::npos, failed) << debug.text;
+        size_t causeStart = failed + std::string("Unable to load level.\n").size();
+        std::string cause = debug.text.substr(causeStart, debug.text.find('\n', causeStart) - causeStart);
+        EXPECT_NE(std::string::npos, cause.find(c.cause)) << cause;
         EXPECT_EQ("1", eval("loadedObjects.marker"));  // the previous level's table stays
         EXPECT_FALSE(lua->contacts().isLoading());
+    }
+}
+
+TEST_F(LevelLoaderTest, GroupEntriesUnderEveryNumberKeyAreMerged) {
+    game.writeScript("blocks_misc.lua", "misc = { 'skipped: no table', [2.5] = { definition = 'half' }, "
+                                        "[-1] = { definition = 'negative' }, [0] = { definition = 'zero' }, "
+                                        "['3'] = { definition = 'textKey' }, [4] = { definition = 7 } }");
+    load("one");
+    const struct {
+        const char* definition;
+        const char* found;  // group and index, or nil
+    } cases[] = {
+        {"half", "misc 2.5"},
+        {"negative", "misc -1"},
+        {"zero", "misc 0"},
+        // A key that only reads as a number is a string key.
+        {"textKey", "nil"},
+        // A definition named by a number is found by that number.
+        {"[7]", "misc 4"},
+    };
+    for (const auto& c : cases) {
+        std::string entry = c.definition[0] == '[' ? std::string("blockTable.blocks") + c.definition
+                                                   : std::string("blockTable.blocks.") + c.definition;
+        EXPECT_EQ(c.found, eval(entry + " and (" + entry + ".group .. ' ' .. " + entry + ".index) or nil"))
+            << c.definition;
     }
 }
 
@@ -167,7 +208,7 @@ TEST_F(LevelLoaderTest, LoadingEmptiesTheWorldAndStartsTheStepAgain) {
         setVelocity("box", 0, 30)
     )");
     frame();
-    EXPECT_EQ("block box target 3 true false", eval("log[1]"));
+    EXPECT_EQ("block target box 3 true false", eval("log[1]"));
 }
 
 TEST_F(LevelLoaderTest, LevelLoadingBindsDeadBlocks) {

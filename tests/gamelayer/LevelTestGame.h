@@ -29,9 +29,8 @@ inline const char* const LEVEL_SETUP = R"(
     function birdCollision(a, b, impact, damage)
         insert(log, "bird " .. a .. " " .. b .. " " .. tostring(impact) .. " " .. tostring(damage))
     end
-    -- Box2D decides which block is A; the log names them in sorted order.
+    -- In the order the engine passes them: fixture A first.
     function blockCollision(a, b, impact, damaged, last)
-        if b < a then a, b = b, a end
         insert(log, "block " .. a .. " " .. b .. " " .. tostring(impact) .. " " .. tostring(damaged) .. " " ..
                     tostring(last))
     end

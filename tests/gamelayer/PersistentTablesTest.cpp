@@ -94,7 +94,11 @@ TEST_F(PersistentTablesTest, MissingFileGivesAnEmptyTable)
     lua::LuaTable table = PersistentTables::load(&state, "settings.lua", tvh::SAVE_KEY);
     ASSERT_TRUE(table.isValid());
     EXPECT_EQ(0, table.size());
-    EXPECT_NE(std::string::npos, debug.find("Persistent file loading failed.\n"));
+    size_t at = debug.find("Persistent file loading failed.\n");
+    ASSERT_NE(std::string::npos, at);
+    // The cause names the file.
+    std::string cause = debug.substr(at + 32, debug.find('\n', at + 32) - at - 32);
+    EXPECT_NE(std::string::npos, cause.find("settings.lua")) << cause;
     EXPECT_FALSE(std::filesystem::exists(folder + "/settings.lua.unreadable"));
 }
 
@@ -126,12 +130,14 @@ TEST_F(PersistentTablesTest, UnreadableFilesGiveEmptyTablesAndAreKept)
     struct Case {
         const char* name;
         std::string bytes;
+        const char* cause;  // the start of the debug line after the message
     } cases[] = {
-        {"padding that only looks valid", lucky},
-        {"truncated", std::string(reinterpret_cast<const char*>(good.data()), good.size() - 3)},
-        {"random bytes", std::string("\x13\x87\xfe\x00\x41\x99\x10\x22\x5a\xc3\x01\x02\x7f\x80\x81\x82", 16)},
-        {"wrong key", std::string(reinterpret_cast<const char*>(wrong.data()), wrong.size())},
-        {"empty", std::string()},
+        {"padding that only looks valid", lucky, "settings.lua: wrong key or damaged file"},
+        {"truncated", std::string(reinterpret_cast<const char*>(good.data()), good.size() - 3), "Decryption failed"},
+        {"random bytes", std::string("\x13\x87\xfe\x00\x41\x99\x10\x22\x5a\xc3\x01\x02\x7f\x80\x81\x82", 16),
+         "Decryption failed"},
+        {"wrong key", std::string(reinterpret_cast<const char*>(wrong.data()), wrong.size()), "Decryption failed"},
+        {"empty", std::string(), "Decryption failed: length 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +145,14 @@ TEST_F(PersistentTablesTest, UnreadableFilesGiveEmptyTablesAndAreKept)
         writeFile("settings.lua", c.bytes);
         lua::LuaTable table = PersistentTables::load(&state, "settings.lua", tvh::SAVE_KEY);
         EXPECT_EQ(0, table.size());
-        EXPECT_EQ("Persistent file loading failed.\n", debug.substr(debug.find("Persistent")));
+        // The message as it always was, and why on the next line.
+        std::string tail = debug.substr(debug.find("Persistent"));
+        const std::string message = "Persistent file loading failed.\n";
+        ASSERT_EQ(message, tail.substr(0, message.size()));
+        std::string cause = tail.substr(message.size());
+        EXPECT_GT(cause.size(), 1u);
+        EXPECT_EQ('\n', cause.back());
+        EXPECT_EQ(0u, cause.rfind(c.cause, 0)) << cause;
         if (!c.bytes.empty()) {
             EXPECT_EQ(c.bytes, fileBytes("settings.lua.unreadable"));
         }

@@ -250,6 +250,130 @@ TEST_F(PhysicsStepTest, WobbleDecays) {
     EXPECT_EQ(b.scaleX, lastScale);  // keeps its last value
 }
 
+// Getting up that has run out of time gives up only while the body still
+// turns; in time, a body already spinning fast is left alone.
+TEST_F(PhysicsStepTest, GettingUpTimeOut) {
+    const struct {
+        const char* name;
+        float timer;  // left before a frame of 0.02 s (no step runs)
+        float spin;
+        bool stillGettingUp;
+        float spinAfter;
+    } cases[] = {
+        {"out of time, spinning", 0.01f, 3.0f, false, 0.0f},
+        {"out of time, still", 0.01f, 0.05f, true, 0.05f},
+        {"in time, fast spin", 0.5f, 2.5f, true, 2.5f},
+        {"in time, slow spin turns back", 0.5f, 0.5f, true, -2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.physics.resetAccumulator();
+        host.run(R"(createCircle("pig", "", 0, 0, 0.5, 1, 1, 0, true, false, 0)
+                    setObjectParameter("pig", 1, 1) setObjectParameter("pig", 14, 1)
+                    setRotation("pig", 1.5707964))");
+        host.run("setAngularVelocity('pig', " + std::to_string(c.spin) + ")");
+        RenderObjectData& pig = host.object("pig");
+        pig.gettingUp = true;
+        pig.gettingUpTimer = c.timer;
+        host.frame(0.02f);
+        EXPECT_EQ(c.stillGettingUp, pig.gettingUp);
+        EXPECT_FLOAT_EQ(c.stillGettingUp ? c.timer - 0.02f : 0.0f, pig.gettingUpTimer);
+        EXPECT_FLOAT_EQ(c.spinAfter, pig.body->GetAngularVelocity());
+        host.run("removeObject('pig')");
+    }
+}
+
+TEST_F(PhysicsStepTest, SelectObjectAnimationGetsSpeedDirectionInDegreesAndDt) {
+    host.run(R"(
+        calls = {}
+        function selectObjectAnimation(name, speed, direction, dt)
+            calls[name] = _G.string.format("%.4f %.4f %.3f", speed, direction, dt)
+        end
+        local function make(name, vx, vy)
+            createBox(name, "", 0, 0, 1, 1, 1, 0, 0, true, false, 0)
+            setObjectParameter(name, 13, 1)
+            setVelocity(name, vx, vy)
+        end
+        make("right", 3, 4) make("back", -3, 0) make("up", 0, -2)
+        make("asleep", 0, 0) setSleeping("asleep", true)
+        createBox("wall", "", 5, 0, 1, 1, 0, 0, 0, true, false, 0) setObjectParameter("wall", 13, 1)
+    )");
+    host.frame(0.02f);  // no step: the velocities stay as set
+    const struct {
+        const char* name;
+        const char* call;
+    } cases[] = {
+        {"right", "5.0000 53.1301 0.020"},
+        {"back", "3.0000 180.0000 0.020"},
+        {"up", "2.0000 -90.0000 0.020"},
+        // Asleep since before the frame, or without mass: no position work, zeros.
+        {"asleep", "0.0000 0.0000 0.020"},
+        {"wall", "0.0000 0.0000 0.020"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call, std::string(host.getTable("calls").getString(c.name).c_str())) << c.name;
+}
+
+// The wobble phase counts objects in steps of the number of bullet circles,
+// and the amplitude never goes above 4.
+TEST_F(PhysicsStepTest, WobblePhaseAndAmplitudeCap) {
+    const struct {
+        int bulletCircles;  // made first, then the other objects, then the wobbling box
+        int others;
+        int phaseStep;  // the box's place in the walk / max(1, bulletCircles)
+    } cases[] = {{0, 0, 1}, {1, 0, 2}, {2, 0, 1}, {2, 2, 2}, {3, 5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bulletCircles) + " bullet circles, " + std::to_string(c.others) + " others");
+        lua::LuaState state;
+        Host host(&state);
+        host.run(LEVEL_PRELUDE);
+        for (int i = 0; i < c.bulletCircles; ++i)
+            host.run("createCircle('c" + std::to_string(i) + "', '', " + std::to_string(i * 3) +
+                     ", -5, 0.5, 0, 0, 0, true, true, 0)");
+        for (int i = 0; i < c.others; ++i)
+            host.run("createBox('o" + std::to_string(i) + "', '', " + std::to_string(i * 3) +
+                     ", -10, 1, 1, 0, 0, 0, true, false, 0)");
+        host.run(R"(createBox("box", "", 0, 5, 1, 1, 0, 0, 0, true, false, 0)
+                    setObjectParameter("box", 6, 10))");
+        ASSERT_EQ(c.bulletCircles, host.world.bulletCircleCount());
+        RenderObjectData& box = host.object("box");
+        box.wobbleActive = true;
+        box.wobbleStartAmplitude = 1.0f;
+        host.frame(0.02f);
+        // (1 - 0.02) × 10 = 9.8, capped.
+        EXPECT_FLOAT_EQ(4.0f, box.wobbleAmplitude);
+        float angle = 0.02f * (0.0f * 5.0f + 4.0f * 100.0f) + c.phaseStep * 3.14159265f * 0.5f;
+        EXPECT_NEAR(1.0f + 4.0f * std::sin(angle), box.scaleX, 1e-4f);
+        EXPECT_NEAR(1.0f + 4.0f * std::sin(angle + 3.14159265f), box.scaleY, 1e-4f);
+    }
+}
+
+// A force acts on every step of the frame it was applied in and is cleared at
+// the end of that frame, also when the frame ran no step.
+TEST_F(PhysicsStepTest, ForcesLastOneFrame) {
+    const struct {
+        const char* name;
+        float firstFrame;  // the force is applied before it
+        float secondFrame;
+        float vx;  // after both frames
+    } cases[] = {
+        {"three steps", 0.1f, 0.1f, 3.0f},  // 30 × 1/30 per step
+        {"one step", 0.04f, 0.1f, 1.0f},
+        {"no step, then a step", 0.02f, 0.02f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.physics.resetAccumulator();
+        host.run(R"(createBox("box", "", 0, 0, 1, 1, 1, 0, 0, true, false, 0)
+                    applyForce("box", 30, 0, 0, 0))");
+        ASSERT_FLOAT_EQ(1.0f, host.object("box").body->GetMass());
+        host.frame(c.firstFrame);
+        host.frame(c.secondFrame);
+        EXPECT_NEAR(c.vx, host.object("box").body->GetLinearVelocity().x, 1e-4f);
+        host.run("removeObject('box')");
+    }
+}
+
 TEST_F(PhysicsStepTest, DestroyTimerHandsTheObjectToDeadBlocks) {
     host.run(R"(createBox("plank", "", 0, 0, 1, 1, 0, 0, 0, true, false, 0)
                 objects.world.plank.strength = 50)");

@@ -54,9 +54,9 @@ std::map<std::string, std::vector<std::string>> readList() {
             fields.push_back(trim(field));
         EXPECT_EQ(fields.size(), 4u) << "line " << number << ": " << line;
         EXPECT_FALSE(object.empty()) << "line " << number << " comes before any [object]";
-        if (fields.size() == 4)
-            for (const std::string& field : fields)
-                EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
+        for (const std::string& field : fields) {
+            EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
+        }
         list[object].push_back(fields[0]);
     }
     return list;

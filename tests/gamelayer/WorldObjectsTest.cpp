@@ -242,7 +242,7 @@ TEST_F(WorldObjectsTest, ParametersAndMaterials) {
     EXPECT_FALSE(b.collisionEnabled);
     EXPECT_TRUE(b.body->IsEnabled());
     EXPECT_EQ(b.spriteName, "other");
-    EXPECT_EQ(b.textureName, "sheet");
+    EXPECT_EQ(nullptr, b.texture.get());  // no sheet of that name: drawn as a plain sprite
 
     b.wobbleTime = b.wobbleAmplitude = b.wobbleStartAmplitude = 1.0f;
     host.run(R"(setObjectParameter("b", 1, 1))");

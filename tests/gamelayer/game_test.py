@@ -4,6 +4,7 @@ what the scripts observed (printed through the debug output) and what the
 program did. Usage: game_test.py CASE PROGRAM FIXTURES DEMO_DIR. Run under
 xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -79,7 +80,8 @@ def case_keys(game):
 """
     r = game.run(game.config("keys"), frames=8, events=events)
     check(r.rc == 0, "exit code %d: %s" % (r.rc, r.err))
-    lines = [l for l in r.said() if l.startswith("F")]
+    # Frame lines only: the cause of a persistent-file failure may start with F too.
+    lines = [l for l in r.said() if re.match(r"F\d+ ", l)]
     want = [
         "F0 A=false/false/false L=false/false/false tc=0 t=- cursor=100,50 wheel=nil/nil",
         "F1 A=true/true/false L=true/false/false tc=1 t=100,50 cursor=100,50 wheel=nil/nil",
@@ -173,6 +175,25 @@ def case_corrupt_settings(game):
         # The shutdown save wrote a readable file again.
         r = game.run(config, frames=1)
         check("settings entries=1 counter=1" in r.err, "%s: no readable save afterwards: %s" % (name, r.err))
+
+
+def case_shutdown_save(game):
+    config = game.config("shutdown_save")
+    path = os.path.join(game.app_data, "settings.lua")
+    r = game.run(config, frames=1)
+    check(r.rc == 0, "first run: exit code %d: %s" % (r.rc, r.err))
+    with open(path, "rb") as f:
+        saved = f.read()
+    # The failed save ends the run with the error box and a failing exit code,
+    # not with the abort/retry/ignore report, and the saved file stays.
+    r = game.run(config, frames=1)
+    check("counter=1" in r.err, "the first run's settings did not load: %s" % r.err)
+    check(r.rc != 0, "a failed save at shutdown ended with exit code 0")
+    check("Error!" in r.err and "Tried to get value settings from table" in r.err,
+          "no error box with the cause: %s" % r.err)
+    check("EXCEPTION:" not in r.out, "the failure was reported and the run went on: %r" % r.out)
+    with open(path, "rb") as f:
+        check(f.read() == saved, "the saved settings were changed")
 
 
 def case_api(game):

@@ -199,6 +199,7 @@ int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
 
     int code = loop.run();
     os.setLoop(nullptr);
+    app.shutdown();
 
     if (!screenshot.empty()) {
         int w = 0, h = 0;
