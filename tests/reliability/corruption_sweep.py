@@ -30,6 +30,7 @@ WORKERS = 2
 ERROR_CAPTION = "Error!"
 LOAD_FAILED = "Persistent file loading failed."
 KEPT_SUFFIX = ".unreadable"
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 SPACE, KEY_N = 37, 14
 # A throw, then the next level, so that the second level file is read too.
 EVENTS = "1 key %d down\n2 key %d up\n3 key %d down\n4 key %d up\n" % (SPACE, SPACE, KEY_N, KEY_N)
@@ -171,6 +172,10 @@ class Sweep:
             return "hang: " + err
         if rc < 0:
             return "killed by %s: %s" % (signal.Signals(-rc).name, err[-1500:])
+        # A sanitizer build (the program may be one) reports what did not crash.
+        for report in SANITIZER_REPORTS:
+            if report in err:
+                return "sanitizer report: %s" % err[err.index(report):][:3000]
         if rc == 0 and boxed:
             return "exit 0 after an error box: %s" % err[-1500:]
         if rc != 0 and not boxed:
