@@ -236,7 +236,7 @@ private:
     }
 
     void writeTable(int indent) {
-        if (!lua_checkstack(L, 4))
+        if (indent / INDENT_STEP >= LuaTableWriter::MAX_NESTING || !lua_checkstack(L, 4))
             throw lang::LuaException(lang::Format("The Lua table is nested too deeply to be written"));
         int t = lua_gettop(L);
         m_path.push_back(lua_topointer(L, t));

@@ -29,6 +29,10 @@ class LuaTable;
 
 class LuaTableWriter {
 public:
+    // Lua's parser gives up at about 200 levels of nested constructors, so a
+    // deeper table is refused (LuaException, nothing written) instead of
+    // becoming a save that never loads again.
+    static constexpr int MAX_NESTING = 100;
     static void write(const LuaTable& table, io::OutputStream* out);
 };
 

@@ -3,8 +3,11 @@
 #include "LuaTestUtil.h"
 
 #include "io/ByteArrayOutputStream.h"
+#include "lua/LuaTableWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using luatest::luaError;
 using luatest::run;
@@ -160,6 +163,29 @@ TEST_F(LuaTableWriterTest, TopLevelKeysThatAreNotNamesAreRefusedBeforeWriting) {
         run(state, std::string("t = { ") + c.table + " }");
         io::ByteArrayOutputStream out;
         EXPECT_EQ(luaError([&] { state.globals().getTable("t").write(&out); }), c.message);
+        EXPECT_EQ(out.size(), 0);
+        EXPECT_EQ(state.top(), 0);
+    }
+}
+
+// Found by fuzzing: a table nested 200 deep was written, but Lua's parser
+// cannot read it back, so the save replaced a good file with one that never
+// loads.
+TEST_F(LuaTableWriterTest, NestingTooDeepToReadBackIsRefusedBeforeWriting) {
+    const char* const chain = "function chain(n) local t = { leaf = n } for i = 1, n - 1 do t = { down = t } end "
+                              "return t end";
+    run(state, chain);
+    const int deepest = lua::LuaTableWriter::MAX_NESTING;
+    run(state, "original = { top = chain(" + std::to_string(deepest) + ") }");
+    std::string text = save(state.globals().getTable("original"));
+    EXPECT_EQ(difference(load(text)), "");
+
+    for (int depth : {deepest + 1, 250}) {
+        SCOPED_TRACE(depth);
+        run(state, "t = { fine = 1, top = chain(" + std::to_string(depth) + ") }");
+        io::ByteArrayOutputStream out;
+        EXPECT_EQ(luaError([&] { state.globals().getTable("t").write(&out); }),
+                  "The Lua table is nested too deeply to be written");
         EXPECT_EQ(out.size(), 0);
         EXPECT_EQ(state.top(), 0);
     }
