@@ -5,6 +5,7 @@
 #include "gamelayer/DirectDrawing.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/GameApp.h"
+#include "gamelayer/GameView.h"
 #include "gamelayer/Joints.h"
 #include "gamelayer/LevelLoader.h"
 #include "gamelayer/PersistentTables.h"
@@ -72,7 +73,8 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
       m_contacts(std::make_unique<ContactListener>(*m_world, *this, m_objects)),
       m_levels(std::make_unique<LevelLoader>(
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
-          [this](const lang::String& path) { return resolve(path); }, m_scriptKey))
+          [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
+      m_view(std::make_unique<GameView>(*m_world, app))
 {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());

@@ -29,6 +29,7 @@ class WebView;
 }
 
 class GameApp;
+class GameView;
 class PhysicsStep;
 class DirectDrawing;
 class Joints;
@@ -82,6 +83,7 @@ public:
     Joints& joints() { return *m_joints; }
     ContactListener& contacts() { return *m_contacts; }
     LevelLoader& levels() { return *m_levels; }
+    GameView& view() { return *m_view; }
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -162,6 +164,8 @@ private:
     std::unique_ptr<Joints> m_joints;
     std::unique_ptr<ContactListener> m_contacts;
     std::unique_ptr<LevelLoader> m_levels;
+    // The camera and scale state of the drawing passes.
+    std::unique_ptr<GameView> m_view;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

@@ -4,6 +4,7 @@
 
 #include "gamelayer/DirectDrawingBinding.h"
 #include "gamelayer/GameLua.h"
+#include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/ServiceStubs.h"
@@ -79,7 +80,7 @@ const lua::FunctionList<GameLua> GAME_HOST_FUNCTIONS(HOST);
 const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
-// the absent services, world objects, joints, drawing, levels.
+// the absent services, world objects, joints, drawing, levels, the view.
 void GameLua::registerApi()
 {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
@@ -88,4 +89,5 @@ void GameLua::registerApi()
     registerFunctions(m_joints.get(), JOINT_FUNCTIONS);
     registerFunctions(m_drawing.get(), DRAWING_FUNCTIONS);
     registerFunctions(m_levels.get(), LEVEL_FUNCTIONS);
+    registerFunctions(m_view.get(), VIEW_FUNCTIONS);
 }

@@ -6,6 +6,7 @@
 #include "gamelayer/DirectDrawingBinding.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/GameLuaBinding.h"
+#include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
@@ -111,6 +112,7 @@ TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     addTable(JOINT_FUNCTIONS, names);
     addTable(DRAWING_FUNCTIONS, names);
     addTable(LEVEL_FUNCTIONS, names);
+    addTable(VIEW_FUNCTIONS, names);
     // A later table would silently replace an earlier table's function.
     Names unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());
