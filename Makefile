@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz clean format
 
 all: build
 
@@ -30,6 +30,9 @@ fuzz: deps
 	  -DTVH_FUZZ=ON -DTVH_TESTS=OFF -DTVH_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@scripts/run-fuzzers $(BUILD)-fuzz
+
+format: deps
+	@scripts/format
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz
