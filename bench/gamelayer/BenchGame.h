@@ -65,7 +65,7 @@ inline void writeEncrypted(const std::string& path, const std::string& text) {
 class Game {
 public:
     std::string folder;
-    std::string scripts;  // ends with '/'
+    std::string scripts; // ends with '/'
     NullOS os;
     NullContext context;
     std::unique_ptr<GameApp> app;

@@ -2,8 +2,7 @@
 
 namespace framework {
 
-StartupConfig& startupConfig()
-{
+StartupConfig& startupConfig() {
     static StartupConfig config;
     return config;
 }

@@ -81,8 +81,7 @@ const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
 // the absent services, world objects, joints, drawing, levels, the view.
-void GameLua::registerApi()
-{
+void GameLua::registerApi() {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
     registerFunctions(&m_services, SERVICE_FUNCTIONS);
     registerFunctions(m_world.get(), WORLD_OBJECT_FUNCTIONS);

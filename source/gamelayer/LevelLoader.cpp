@@ -55,15 +55,8 @@ private:
 
 LevelLoader::LevelLoader(lua::LuaState* state, const lua::LuaTable& game, WorldObjects& world, PhysicsStep& physics,
                          Joints& joints, ContactListener& contacts, Resolver resolve, const uint8_t* scriptKey)
-    : m_state(state),
-      m_game(game),
-      m_world(world),
-      m_physics(physics),
-      m_joints(joints),
-      m_contacts(contacts),
-      m_resolve(std::move(resolve)),
-      m_scriptKey(scriptKey),
-      m_blockTable(state) {}
+    : m_state(state), m_game(game), m_world(world), m_physics(physics), m_joints(joints), m_contacts(contacts),
+      m_resolve(std::move(resolve)), m_scriptKey(scriptKey), m_blockTable(state) {}
 
 lua::LuaTable LevelLoader::runEncrypted(const lang::String& path) {
     lang::Array<uint8_t> text = EncryptedFile::readDecrypted(path, m_scriptKey);
@@ -110,12 +103,24 @@ void LevelLoader::loadDefinitions() {
         lang::debugPrint("%s", definition.message);
         lua::LuaTable file = runEncrypted(m_resolve(scriptPath + definition.file));
         switch (definition.destination) {
-        case MATERIALS: m_blockTable.setTable("materials", file); break;
-        case DAMAGE_FACTORS: m_blockTable.setTable("damageFactors", file); break;
-        case MERGED_BLOCKS: mergeBlocks(file, blocks); break;
-        case THEMES: m_blockTable.setTable("themes", file); break;
-        case GROUPS: m_blockTable.setTable("groups", file); break;
-        case PARTICLES: m_game.setTable("particleTable", file); break;
+        case MATERIALS:
+            m_blockTable.setTable("materials", file);
+            break;
+        case DAMAGE_FACTORS:
+            m_blockTable.setTable("damageFactors", file);
+            break;
+        case MERGED_BLOCKS:
+            mergeBlocks(file, blocks);
+            break;
+        case THEMES:
+            m_blockTable.setTable("themes", file);
+            break;
+        case GROUPS:
+            m_blockTable.setTable("groups", file);
+            break;
+        case PARTICLES:
+            m_game.setTable("particleTable", file);
+            break;
         }
     }
 }
@@ -164,8 +169,7 @@ void LevelLoader::readLevelFile(const lang::String& name) {
         if (!level.findString("filename", &named))
             throw lang::DataCorruptedException(lang::Format("The level file {0} has no filename", path));
         if (named != fileName)
-            throw lang::DataCorruptedException(
-                lang::Format("The level file {0} names itself {1}", path, named));
+            throw lang::DataCorruptedException(lang::Format("The level file {0} names itself {1}", path, named));
         m_game.setTable("loadedObjects", level);
     } catch (const lang::Throwable& e) {
         reportUnusableLevel(e.getMessage());
@@ -190,10 +194,10 @@ void LevelLoader::saveLevel(lang::String name) {
         lua::LuaType type;
     };
     static const Carried carried[] = {
-        {"trainCarts", lua::LuaType::Table},       {"theme", lua::LuaType::String},
-        {"birdCameraData", lua::LuaType::Table},   {"castleCameraData", lua::LuaType::Table},
-        {"physicsToWorld", lua::LuaType::Number},  {"joints", lua::LuaType::Table},
-        {"counts", lua::LuaType::Table},           {"doNotWaitForMovingObjects", lua::LuaType::Boolean},
+        {"trainCarts", lua::LuaType::Table},      {"theme", lua::LuaType::String},
+        {"birdCameraData", lua::LuaType::Table},  {"castleCameraData", lua::LuaType::Table},
+        {"physicsToWorld", lua::LuaType::Number}, {"joints", lua::LuaType::Table},
+        {"counts", lua::LuaType::Table},          {"doNotWaitForMovingObjects", lua::LuaType::Boolean},
         {"themeSprites", lua::LuaType::Table},
     };
     for (const Carried& c : carried)

@@ -94,8 +94,8 @@ PhysicsStep::PhysicsStep(WorldObjects& objects, const lua::LuaTable& game)
 // What the sync measured of one object's motion; zero for an object that
 // skipped the position work (asleep since the last sync, or without mass).
 struct PhysicsStep::Motion {
-    float speed2 = 0.0f;  // squared speed, world units per second
-    float direction = 0.0f;  // of travel, degrees
+    float speed2 = 0.0f;    // squared speed, world units per second
+    float direction = 0.0f; // of travel, degrees
 };
 
 // The three summary flags of one sync, and the object counter of the wobble phase.
@@ -127,8 +127,8 @@ void PhysicsStep::stepAndRecord(float dt) {
         b2World* world = m_objects.world();
         auto start = std::chrono::steady_clock::now();
         world->Step(static_cast<float>(STEP), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-        m_stepNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                           .count();
+        m_stepNanos +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
         ++m_stepsLastFrame;
         m_accumulator -= STEP;
         if (m_afterWorldStep)
@@ -364,7 +364,8 @@ void PhysicsStep::runGettingUp(RenderObjectData& object, float dt) {
 
 void PhysicsStep::runWobble(RenderObjectData& object, int phaseStep, float dt) {
     object.wobbleTime += dt;
-    float amplitude = (object.wobbleStartAmplitude - object.wobbleTime * object.wobbleStartAmplitude) * object.wobbleGain;
+    float amplitude =
+        (object.wobbleStartAmplitude - object.wobbleTime * object.wobbleStartAmplitude) * object.wobbleGain;
     if (amplitude > WOBBLE_MAX)
         amplitude = WOBBLE_MAX;
     object.wobbleAmplitude = amplitude;

@@ -29,8 +29,7 @@ public:
     void setVertexBoneIndices(int first, const float* data, int count) override;
     void setVertexTextureCoordinates(int first, int set, const float* data, int count) override;
     void setParamB(const float value[4]) override;
-    void setVertexData(VertexDataType type, int first, const void* data, VertexDataFormat format,
-                       int count) override;
+    void setVertexData(VertexDataType type, int first, const void* data, VertexDataFormat format, int count) override;
     void setIndices(int first, const void* src, int elementSize, int count) override;
     void setIndices(int first, const int32_t* src, int count) override;
     void updateUsedBones() override;

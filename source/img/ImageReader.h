@@ -72,8 +72,8 @@ private:
         int height = 0;
     };
 
-    io::InputStream* m_in;          // the source, or m_unpacked for compressed NTX
-    lang::String m_name;            // the source stream's name, for messages
+    io::InputStream* m_in; // the source, or m_unpacked for compressed NTX
+    lang::String m_name;   // the source stream's name, for messages
     int m_width = 0;
     int m_height = 0;
     int m_bits = 0;

@@ -403,9 +403,7 @@ void LuaTable::write(io::OutputStream* out) const {
     LuaTableWriter::write(*this, out);
 }
 
-LuaType LuaEntry::keyType() const {
-    return static_cast<LuaType>(lua_type(m_state->state(), m_key.stackPosition()));
-}
+LuaType LuaEntry::keyType() const { return static_cast<LuaType>(lua_type(m_state->state(), m_key.stackPosition())); }
 
 lang::String LuaEntry::keyText() const {
     lua_State* L = m_state->state();

@@ -6,8 +6,7 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     framework::CommandLine commandLine;
     try {
         commandLine = framework::CommandLine::parse(argc, argv);

@@ -20,22 +20,19 @@ struct CursorFiles : testing::Test {
     std::filesystem::path dir;
     lang::Array<lang::String> args;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         dir = std::filesystem::temp_directory_path() / ("tvh-cursor-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::remove_all(dir);
         SDL_Quit();
     }
     std::string file(const char* name) const { return (dir / name).string(); }
 };
 
-TEST_F(CursorFiles, ImageFilesBecomeCursorsAndStayInTheTable)
-{
+TEST_F(CursorFiles, ImageFilesBecomeCursorsAndStayInTheTable) {
     // A 16 x 16 arrow-ish cursor: opaque white triangle on transparency.
     std::vector<uint8_t> rgba(16 * 16 * 4, 0);
     for (int y = 0; y < 16; ++y)
@@ -58,8 +55,7 @@ TEST_F(CursorFiles, ImageFilesBecomeCursorsAndStayInTheTable)
     EXPECT_EQ(SDL_GetCursor(), fromFile);
 }
 
-TEST_F(CursorFiles, UnreadableImageThrowsWithTheReadersMessageAsCode)
-{
+TEST_F(CursorFiles, UnreadableImageThrowsWithTheReadersMessageAsCode) {
     std::string bad = file("broken.png");
     std::ofstream(bad, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
     OSSdl os(args);

@@ -117,10 +117,9 @@ TEST(BuilderTest, CompoAndTextsRoundTrip) {
     EXPECT_EQ(5, pair->originY());
     EXPECT_NE(nullptr, registry.getCompoSprite("one"));
 
-    writeText(dir + "/t.lua",
-              "languages = {'en_EN', 'fi_FI'}\n"
-              "texts = { PLAY = { en_EN = 'Play', fi_FI = 'Pelaa' },\n"
-              "          QUIT = { en_EN = 'Quit \\226\\128\\148 now', fi_FI = 'Lopeta' } }\n");
+    writeText(dir + "/t.lua", "languages = {'en_EN', 'fi_FI'}\n"
+                              "texts = { PLAY = { en_EN = 'Play', fi_FI = 'Pelaa' },\n"
+                              "          QUIT = { en_EN = 'Quit \\226\\128\\148 now', fi_FI = 'Lopeta' } }\n");
     ASSERT_EQ(0, runTool("texts " + dir + "/t.lua " + dir + "/TEXTS_BASIC.dat", &out)) << out;
     game::TextGroupSet* set = registry.createTextGroupSet((dir + "/TEXTS_BASIC.dat").c_str(), false);
     ASSERT_EQ(2, set->languages().size());
@@ -134,8 +133,7 @@ TEST(BuilderTest, CompoAndTextsRoundTrip) {
 TEST(BuilderTest, FontRoundTripHasBaselinesAdvancesAndTracking) {
     std::string dir = scratchDir("build-font");
     std::string out;
-    ASSERT_EQ(0, runTool("font --size 24 --tracking 3 --range 32-126 --chars \xC3\xA4\xE2\x82\xAC " + dir +
-                             "/sans.fnt",
+    ASSERT_EQ(0, runTool("font --size 24 --tracking 3 --range 32-126 --chars \xC3\xA4\xE2\x82\xAC " + dir + "/sans.fnt",
                          &out))
         << out;
     FakeContext context;

@@ -61,8 +61,7 @@ namespace {
 // CTest runs every case as its own process, several at once: each process
 // gets its own folders, removed when it ends.
 struct ScratchRoot {
-    std::filesystem::path path =
-        std::filesystem::path(GAME_TEST_SCRATCH) / ("run-" + std::to_string(getpid()));
+    std::filesystem::path path = std::filesystem::path(GAME_TEST_SCRATCH) / ("run-" + std::to_string(getpid()));
     ~ScratchRoot() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);

@@ -14,8 +14,7 @@ using gamelayer_test::TempGame;
 
 namespace {
 
-TEST(ScriptHostTest, ObjectTablesOfLoadedScriptsAreShapedLikeTheGameObject)
-{
+TEST(ScriptHostTest, ObjectTablesOfLoadedScriptsAreShapedLikeTheGameObject) {
     TempGame game("");
     game.writeScript("object.lua", "name = 'thing' seen = gamelua.screenWidth");
     auto app = game.start();
@@ -38,8 +37,7 @@ TEST(ScriptHostTest, ObjectTablesOfLoadedScriptsAreShapedLikeTheGameObject)
         EXPECT_EQ(c.value, evaluate(*app, c.expression)) << c.expression;
 }
 
-TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesIt)
-{
+TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesIt) {
     const struct {
         const char* function;
         // Brings about the native call once the function is gone.
@@ -75,12 +73,11 @@ TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesIt)
     }
 }
 
-TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole)
-{
+TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole) {
     const struct {
         const char* call;
-        const char* error;  // start of the message, or "" for none
-        float state[7];     // translation, scale, rotation angle, pivot afterwards
+        const char* error; // start of the message, or "" for none
+        float state[7];    // translation, scale, rotation angle, pivot afterwards
     } cases[] = {
         {"setRenderState(1, 2)", "", {1, 2, 1, 1, 0, 0, 0}},
         // A lone trailing number is not read, so not checked.
@@ -89,7 +86,8 @@ TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole)
         // Numeric strings are no numbers here, as everywhere else.
         {"setRenderState('1', 2)", "Excepted type NUMBER at stack position 1 but found STRING", {0, 0, 1, 1, 0, 0, 0}},
         // A bad number leaves the whole state as it was.
-        {"setRenderState(1, 2, 3, '4')", "Excepted type NUMBER at stack position 4 but found STRING",
+        {"setRenderState(1, 2, 3, '4')",
+         "Excepted type NUMBER at stack position 4 but found STRING",
          {0, 0, 1, 1, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -104,8 +102,8 @@ TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole)
             EXPECT_EQ(0u, evaluate(*app, "message").rfind(c.error, 0)) << evaluate(*app, "message");
         }
         const gr::DrawState2D* s = game.context.get2DState();
-        const float got[7] = {s->translation[0], s->translation[1], s->scale[0], s->scale[1], s->angle, s->pivot[0],
-                              s->pivot[1]};
+        const float got[7] = {s->translation[0], s->translation[1], s->scale[0], s->scale[1],
+                              s->angle,          s->pivot[0],       s->pivot[1]};
         for (int i = 0; i < 7; ++i)
             EXPECT_FLOAT_EQ(c.state[i], got[i]) << i;
     }

@@ -221,13 +221,11 @@ TEST_F(AppDataTest, SaveRemovesTemporariesOfEndedWriters) {
         std::string name;
         bool kept;
     } files[] = {
-        {"highscores.lua." + gone + "-0.tmp", false},
-        {"highscores.lua." + gone + "-17.tmp", false},
-        {"highscores.lua." + alive + "-3.tmp", true},   // its writer may be saving now
-        {"highscores.lua." + self + "-999.tmp", true},  // another stream of ours
-        {"settings.lua." + gone + "-0.tmp", true},      // another file's business
-        {"highscores.lua." + gone + "-0.tmp.bak", true},
-        {"highscores.lua.x" + gone + "-0.tmp", true},
+        {"highscores.lua." + gone + "-0.tmp", false},    {"highscores.lua." + gone + "-17.tmp", false},
+        {"highscores.lua." + alive + "-3.tmp", true},  // its writer may be saving now
+        {"highscores.lua." + self + "-999.tmp", true}, // another stream of ours
+        {"settings.lua." + gone + "-0.tmp", true},     // another file's business
+        {"highscores.lua." + gone + "-0.tmp.bak", true}, {"highscores.lua.x" + gone + "-0.tmp", true},
         {"highscores.lua." + gone + ".tmp", true},
     };
     for (const auto& f : files)

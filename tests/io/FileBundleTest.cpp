@@ -192,8 +192,13 @@ TEST_F(FileBundleTest, CanOpenAnswersAsOpeningWould) {
         const char* name;
         bool opens;
     } cases[] = {
-        {"a", true},        {"m", false},      {"neg", false},   {"loose.txt", true},
-        {"folder", false},  {"nothing", false}, {"folder/inside.txt", true},
+        {"a", true},
+        {"m", false},
+        {"neg", false},
+        {"loose.txt", true},
+        {"folder", false},
+        {"nothing", false},
+        {"folder/inside.txt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

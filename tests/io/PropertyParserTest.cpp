@@ -67,7 +67,8 @@ TEST(PropertyParser, MissingEqualsNamesKeyAndLine) {
         const char* text;
         std::string message;
     } cases[] = {
-        {"a = 1\nb = 2\nenabled true\n", "Missing \"enabled=<value>\" on line 3 of property set \"ps\":\na = 1\nb = 2\nenabled true\n"},
+        {"a = 1\nb = 2\nenabled true\n",
+         "Missing \"enabled=<value>\" on line 3 of property set \"ps\":\na = 1\nb = 2\nenabled true\n"},
         {"a = 1; b = 2", "Missing \";=<value>\" on line 1 of property set \"ps\":\na = 1; b = 2"},
         // Blank lines after a comment still count.
         {"-- head\n\n\nkey", "Missing \"key=<value>\" on line 4 of property set \"ps\":\n\n\n\nkey"},

@@ -34,10 +34,12 @@ TEST(Math, RotationAndBasis) {
     for (float3 dir : {float3(0, 1, 0), float3(1, 2, 3), float3(0, 0, -1)}) {
         float3x3 b = orthonormalBasis(dir);
         float3 c[3];
-        for (int i = 0; i < 3; ++i) c[i] = float3(b[0][i], b[1][i], b[2][i]);
+        for (int i = 0; i < 3; ++i)
+            c[i] = float3(b[0][i], b[1][i], b[2][i]);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(length(c[i]), 1.0f, 1e-5);
-            for (int j = i + 1; j < 3; ++j) EXPECT_NEAR(dot(c[i], c[j]), 0.0f, 1e-5);
+            for (int j = i + 1; j < 3; ++j)
+                EXPECT_NEAR(dot(c[i], c[j]), 0.0f, 1e-5);
         }
         EXPECT_NEAR(dot(c[2], normalize(dir)), 1.0f, 1e-5);
     }

@@ -33,7 +33,7 @@ TEST(LuaStateTest, ChunkWithEnvironmentAssignsIntoThatTableOnly) {
     lua::LuaTable env = state.newTable();
     run(state, "x = 5\ny = print\nz = { 1, 2 }", &env);
     EXPECT_EQ(env.getNumber("x"), 5.0f);
-    EXPECT_TRUE(env.isNil("y"));  // the environment does not see the globals
+    EXPECT_TRUE(env.isNil("y")); // the environment does not see the globals
     EXPECT_EQ(env.getTable("z").size(), 2);
     EXPECT_TRUE(state.globals().isNil("x"));
 
@@ -73,7 +73,8 @@ TEST(LuaStateTest, CompileErrorsCarryTheInterpreterMessage) {
 TEST(LuaStateTest, RuntimeErrorsCarryTheCallStack) {
     lua::LuaState state;
     std::string m = luaError([&] { run(state, "local t\nt.x = 1"); });
-    EXPECT_EQ(m, "[string \"test.lua\"]:2: attempt to index local 't' (a nil value)\nCall stack:\ntest.lua(2)\n(end)\n");
+    EXPECT_EQ(m,
+              "[string \"test.lua\"]:2: attempt to index local 't' (a nil value)\nCall stack:\ntest.lua(2)\n(end)\n");
     EXPECT_EQ(state.top(), 0);
 }
 
@@ -137,10 +138,10 @@ TEST(LuaStateTest, CallsScriptFunctionsByNameProtected) {
     // A function the scripts never defined is named, so a game maker knows what to write.
     EXPECT_EQ(luaError([&] { env.call("missing"); }), "Script function 'missing' is not defined");
     run(state, "notAFunction = 1", &env);
-    EXPECT_EQ(luaError([&] { env.call("notAFunction"); }),
-              "attempt to call a number value (call stack not available)");
+    EXPECT_EQ(luaError([&] { env.call("notAFunction"); }), "attempt to call a number value (call stack not available)");
     std::string m = luaError([&] { env.call("broken"); });
-    EXPECT_EQ(m, "[string \"test.lua\"]:3: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(3)\n(end)\n");
+    EXPECT_EQ(m,
+              "[string \"test.lua\"]:3: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(3)\n(end)\n");
     EXPECT_EQ(state.top(), 0);
     env.call("update", 1, 1);
     EXPECT_EQ(env.getNumber("sum"), 2.0f);
@@ -165,8 +166,8 @@ TEST(LuaStateTest, ConversionsAreStrict) {
 }
 
 TEST(LuaStateTest, TypeNames) {
-    const char* expected[] = {"INVALID", "NIL", "BOOLEAN", "LIGHTUSERDATA", "NUMBER", "STRING",
-                              "TABLE",   "FUNCTION", "USERDATA", "THREAD", "INVALID"};
+    const char* expected[] = {"INVALID", "NIL",      "BOOLEAN",  "LIGHTUSERDATA", "NUMBER", "STRING",
+                              "TABLE",   "FUNCTION", "USERDATA", "THREAD",        "INVALID"};
     for (int type = -1; type <= 9; ++type)
         EXPECT_STREQ(lua::LuaState::typeName(type), expected[type + 1]) << type;
 }

@@ -9,7 +9,8 @@
 namespace tvhtool {
 
 int runConvert(int argc, char** argv) {
-    if (argc != 2) return usageError(*findCommand("convert"));
+    if (argc != 2)
+        return usageError(*findCommand("convert"));
     if (isClipFile(argv[0])) {
         convertClip(argv[0], argv[1]);
         return 0;

@@ -34,9 +34,9 @@ const char* const DEFAULT_FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.tt
 
 struct Glyph {
     unsigned code = 0;
-    int width = 0;     // the advance
+    int width = 0; // the advance
     int height = 0;
-    int baseline = 0;  // cell top to baseline
+    int baseline = 0; // cell top to baseline
     std::vector<uint8_t> alpha;
 };
 
@@ -78,8 +78,8 @@ void addText(const char* text, std::set<unsigned>* codes) {
         if (!utf8.decode(p, end, &used, &cp) || used <= 0)
             throw lang::IOException("The --chars text is not valid UTF-8");
         if (cp > 0xFFFF)
-            throw lang::IOException(lang::Format("Character {0} lies outside the 16-bit range fonts can hold",
-                                                 static_cast<double>(cp)));
+            throw lang::IOException(
+                lang::Format("Character {0} lies outside the 16-bit range fonts can hold", static_cast<double>(cp)));
         codes->insert(cp);
         p += used;
     }
@@ -125,17 +125,25 @@ int runFont(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) {
         bool more = i + 1 < argc;
-        if (std::strcmp(argv[i], "--face") == 0 && more) face = argv[++i];
-        else if (std::strcmp(argv[i], "--size") == 0 && more) size = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--tracking") == 0 && more) tracking = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--leading") == 0 && more) { leading = std::atoi(argv[++i]); leadingGiven = true; }
-        else if (std::strcmp(argv[i], "--padding") == 0 && more) padding = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--range") == 0 && more) addRange(argv[++i], &codes);
-        else if (std::strcmp(argv[i], "--chars") == 0 && more) addText(argv[++i], &codes);
-        else args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--face") == 0 && more)
+            face = argv[++i];
+        else if (std::strcmp(argv[i], "--size") == 0 && more)
+            size = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--tracking") == 0 && more)
+            tracking = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--leading") == 0 && more) {
+            leading = std::atoi(argv[++i]);
+            leadingGiven = true;
+        } else if (std::strcmp(argv[i], "--padding") == 0 && more)
+            padding = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--range") == 0 && more)
+            addRange(argv[++i], &codes);
+        else if (std::strcmp(argv[i], "--chars") == 0 && more)
+            addText(argv[++i], &codes);
+        else
+            args.push_back(argv[i]);
     }
-    if (args.size() != 1 || size < 4 || size > 512 || padding < 0 || padding > 16 || tracking < -100 ||
-        tracking > 100)
+    if (args.size() != 1 || size < 4 || size > 512 || padding < 0 || padding > 16 || tracking < -100 || tracking > 100)
         return usageError(*findCommand("font"));
     if (codes.empty())
         addRange("32-126", &codes);

@@ -29,12 +29,16 @@ namespace {
 
 struct File {
     FILE* f = nullptr;
-    ~File() { if (f) std::fclose(f); }
+    ~File() {
+        if (f)
+            std::fclose(f);
+    }
 };
 
 // The long-jumping frame holds no objects with destructors.
 bool writePngRows(png_structp png, png_infop info, FILE* f, const RgbaImage* image) {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -50,24 +54,30 @@ bool writePngRows(png_structp png, png_infop info, FILE* f, const RgbaImage* ima
 void writePng(const lang::String& path, const RgbaImage& image) {
     File file;
     file.f = std::fopen(path.c_str(), "wb");
-    if (!file.f) throw lang::IOException(lang::Format("Failed to open {0}", path));
+    if (!file.f)
+        throw lang::IOException(lang::Format("Failed to open {0}", path));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = png && info && writePngRows(png, info, file.f, &image);
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file.f) != 0) ok = false;
+    if (std::fclose(file.f) != 0)
+        ok = false;
     file.f = nullptr;
-    if (!ok) throw lang::IOException(lang::Format("Failed to write {0}", path));
+    if (!ok)
+        throw lang::IOException(lang::Format("Failed to write {0}", path));
 }
 
 void writeFile(const lang::String& path, const void* data, size_t size) {
     File file;
     file.f = std::fopen(path.c_str(), "wb");
-    if (!file.f) throw lang::IOException(lang::Format("Failed to open {0}", path));
+    if (!file.f)
+        throw lang::IOException(lang::Format("Failed to open {0}", path));
     bool ok = std::fwrite(data, 1, size, file.f) == size;
-    if (std::fclose(file.f) != 0) ok = false;
+    if (std::fclose(file.f) != 0)
+        ok = false;
     file.f = nullptr;
-    if (!ok) throw lang::IOException(lang::Format("Failed to write {0}", path));
+    if (!ok)
+        throw lang::IOException(lang::Format("Failed to write {0}", path));
 }
 
 } // namespace tvhtool

@@ -119,7 +119,8 @@ int runSheet(int argc, char** argv) {
         s.name = name;
         s.image = loadImage((dir + "/" + name + ".png").c_str());
         if (s.image.width < 1 || s.image.height < 1 || s.image.width > 32767 || s.image.height > 32767)
-            throw lang::IOException(lang::Format("Image {0} has an unusable size", (dir + "/" + name + ".png").c_str()));
+            throw lang::IOException(
+                lang::Format("Image {0} has an unusable size", (dir + "/" + name + ".png").c_str()));
         s.pivotX = s.image.width / 2;
         s.pivotY = s.image.height / 2;
         std::string pivot = dir + "/" + name + ".pivot";
@@ -139,8 +140,8 @@ int runSheet(int argc, char** argv) {
     }
     int width = 0, height = 0;
     if (!AtlasPacker(padding, maxSize).pack(rects, &width, &height))
-        throw lang::IOException(lang::Format("The images of {0} do not fit a {1} x {1} atlas", dir.c_str(),
-                                             static_cast<double>(maxSize)));
+        throw lang::IOException(
+            lang::Format("The images of {0} do not fit a {1} x {1} atlas", dir.c_str(), static_cast<double>(maxSize)));
     RgbaImage atlas;
     atlas.width = width;
     atlas.height = height;

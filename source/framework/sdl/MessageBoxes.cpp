@@ -8,8 +8,7 @@
 
 namespace framework {
 
-bool isHeadless()
-{
+bool isHeadless() {
     const char* headless = std::getenv("TARVENHOLT_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0)
         return true;
@@ -18,16 +17,14 @@ bool isHeadless()
     return !(x11 && *x11) && !(wayland && *wayland);
 }
 
-void showErrorBox(const char* text, const char* caption, SDL_Window* parent)
-{
+void showErrorBox(const char* text, const char* caption, SDL_Window* parent) {
     if (!isHeadless() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent) == 0)
         return;
     std::fprintf(stderr, "%s\n%s\n", caption, text);
     std::fflush(stderr);
 }
 
-lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* caption)
-{
+lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* caption) {
     if (!isHeadless()) {
         const SDL_MessageBoxButtonData buttons[] = {
             {0, 0, "Abort"},
@@ -43,8 +40,10 @@ lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* cap
         data.buttons = buttons;
         int chosen = -1;
         if (SDL_ShowMessageBox(&data, &chosen) == 0) {
-            if (chosen == 0) return lang::MessageBoxAnswer::Abort;
-            if (chosen == 1) return lang::MessageBoxAnswer::Retry;
+            if (chosen == 0)
+                return lang::MessageBoxAnswer::Abort;
+            if (chosen == 1)
+                return lang::MessageBoxAnswer::Retry;
             return lang::MessageBoxAnswer::Ignore;
         }
     }
@@ -53,9 +52,6 @@ lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* cap
     return lang::MessageBoxAnswer::Ignore;
 }
 
-void installMessageBoxHandler()
-{
-    lang::setMessageBoxHandler(showAbortRetryIgnoreBox);
-}
+void installMessageBoxHandler() { lang::setMessageBoxHandler(showAbortRetryIgnoreBox); }
 
 } // namespace framework

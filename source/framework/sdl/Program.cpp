@@ -27,30 +27,26 @@ namespace framework {
 
 namespace {
 
-lang::String currentDirectory()
-{
+lang::String currentDirectory() {
     char buf[4096];
     return getcwd(buf, sizeof buf) ? lang::String(buf) : lang::String(".");
 }
 
 // The folder part of a path: the text before its last '/', or "" when it has none.
-lang::String folderOf(const lang::String& path)
-{
+lang::String folderOf(const lang::String& path) {
     int slash = path.lastIndexOf('/');
     if (slash == 0)
         return "/";
     return slash > 0 ? path.substring(0, slash) : lang::String();
 }
 
-lang::String programPath()
-{
+lang::String programPath() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? lang::String(buf, static_cast<int>(n)) : lang::String();
 }
 
-void changeDirectory(const lang::String& folder)
-{
+void changeDirectory(const lang::String& folder) {
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         lang::debugPrint("framework: cannot change to %s\n", folder.c_str());
 }
@@ -65,8 +61,7 @@ struct Run {
     bool fullscreenChosen = false;
     bool shutDown = false;
 
-    void shutdown()
-    {
+    void shutdown() {
         if (shutDown)
             return;
         shutDown = true;
@@ -88,8 +83,7 @@ struct Run {
     }
 };
 
-int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
-{
+int start(Run& run, const CommandLine& cl, const AppFactory& createApp) {
     // Timer resolution needs no raising here: nanosleep is precise to well under 1 ms.
     run.os = std::make_unique<OSSdl>(cl.arguments);
     OSSdl& os = *run.os;
@@ -209,8 +203,7 @@ int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
     return code;
 }
 
-void showError(Run& run, const char* text)
-{
+void showError(Run& run, const char* text) {
     if (run.os) {
         run.os->setErrorState();
         if (run.fullscreenChosen)
@@ -221,8 +214,7 @@ void showError(Run& run, const char* text)
 
 } // namespace
 
-int runProgram(const CommandLine& cl, const AppFactory& createApp)
-{
+int runProgram(const CommandLine& cl, const AppFactory& createApp) {
     installMessageBoxHandler();
     Run run;
     int code = 0;

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
-namespace gr { class Context; }
+namespace gr {
+class Context;
+}
 
 namespace framework {
 

@@ -33,8 +33,7 @@ public:
     lang::Ptr<Texture> createTexture(int width, int height, int mipLevels, SurfaceFormat* format, Palette* palette,
                                      int usage) override;
     lang::Ptr<Texture> loadTexture(const lang::String& fileName) override;
-    lang::Ptr<Image> createImage(int width, int height, int mipLevels, SurfaceFormat format,
-                                 Palette* palette) override;
+    lang::Ptr<Image> createImage(int width, int height, int mipLevels, SurfaceFormat format, Palette* palette) override;
     lang::Ptr<Image> loadImage(const lang::String& fileName) override;
     lang::Ptr<Primitive> createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
                                          int maxIndices, int usage) override;
