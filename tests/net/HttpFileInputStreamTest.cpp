@@ -335,7 +335,9 @@ TEST(HttpFileInputStream, SilentNameServerTimesOut) {
 }
 
 TEST(HttpFileInputStream, ConnectsToWhatTheLookupAnswers) {
-    LoopbackServer server([](int fd) { LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
+    LoopbackServer server([](int fd) {
+        LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    });
     std::string askedHost, askedService;
     HttpFileInputStream::Options options = local(80);
     options.lookup = [&, port = server.port()](const std::string& host, const std::string& service) {
