@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz clean format
+.PHONY: all deps configure build run test bench fuzz soak clean format
 
 all: build
 
@@ -34,5 +34,12 @@ fuzz: deps
 format: deps
 	@scripts/format
 
+# The demo under AddressSanitizer and UBSan for 100,000 frames (SOAK_FRAMES);
+# not part of test, which runs a 3,000-frame version on the normal build.
+soak: deps
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DTVH_SANITIZE=ON -DTVH_TESTS=OFF -DTVH_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS)
+	@scripts/run-soak $(BUILD)-asan
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using net::HttpFileInputStream;
@@ -338,16 +339,17 @@ TEST(HttpFileInputStream, SilentNameServerTimesOut) {
 TEST(HttpFileInputStream, ConnectsToWhatTheLookupAnswers) {
     LoopbackServer server(
         [](int fd) { LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
-    std::string askedHost, askedService;
+    // The look-up runs on a thread that may outlive the request; what it
+    // writes must outlive it too.
+    auto asked = std::make_shared<std::pair<std::string, std::string>>();
     HttpFileInputStream::Options options = local(80);
-    options.lookup = [&, port = server.port()](const std::string& host, const std::string& service) {
-        askedHost = host;
-        askedService = service;
+    options.lookup = [asked, port = server.port()](const std::string& host, const std::string& service) {
+        *asked = {host, service};
         return std::vector<net::SocketAddress>{loopback(port)};
     };
     HttpFileInputStream in("http://updates.example:8080/v.txt", "", options);
-    EXPECT_EQ("updates.example", askedHost);
-    EXPECT_EQ("80", askedService);
+    EXPECT_EQ("updates.example", asked->first);
+    EXPECT_EQ("80", asked->second);
     EXPECT_EQ("GET /v.txt HTTP/1.1\r\nHost: updates.example\r\nAccept: */*\r\nConnection: close\r\n\r\n",
               server.request());
     EXPECT_EQ(2, in.available());
