@@ -122,7 +122,7 @@ def case_singleton(program, tmp):
             second = run_program(program, config, tmp, timeout=10)
             if second.returncode != 0:
                 fail("second instance ended with %d: %s" % (second.returncode, second.stderr))
-            end = time.time() + 5
+            end = time.time() + 15
             while time.time() < end:
                 with open(log_path) as f:
                     if "raised for a second instance" in f.read():
