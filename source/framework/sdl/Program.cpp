@@ -5,7 +5,6 @@
 #include "framework/FrameTick.h"
 #include "framework/LogApp.h"
 #include "framework/MainLoop.h"
-#include "framework/PngWriter.h"
 #include "framework/PointerMapping.h"
 #include "framework/StartupConfig.h"
 #include "framework/SystemClock.h"
@@ -13,6 +12,7 @@
 #include "framework/sdl/MessageBoxes.h"
 #include "framework/sdl/OSSdl.h"
 #include "gr/CreateContext.h"
+#include "img/PngWriter.h"
 #include "io/AppDataFolder.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -231,7 +231,7 @@ void writeScreenshot(const gr::Context& context, const lang::String& path)
 {
     int w = 0, h = 0;
     const std::vector<uint8_t>& frame = context.capturedFrame(&w, &h);
-    writePng(path, frame, w, h);
+    img::writePng(path, frame, w, h);
 }
 
 // The start-up in its order, then the main loop. Timer resolution needs no
