@@ -90,10 +90,9 @@ public:
     Game& operator=(const Game&) = delete;
 
     void start() {
-        framework::StartupConfig& config = framework::startupConfig();
-        config = framework::StartupConfig();
+        framework::StartupConfig config;
         config.scriptPath = (folder + "/scripts").c_str();
-        app = std::make_unique<GameApp>(&os, &context);
+        app = std::make_unique<GameApp>(&os, &context, config);
     }
 
     // Runs statements in the game object's table.

@@ -387,6 +387,73 @@ struct ByteSource {
 
 bool convertible(SurfaceFormat f) { return f.type() != SF::SURFACE_UNKNOWN && !f.compressed() && !f.isDepth(); }
 
+void copySameFormat(uint8_t* dst, const uint8_t* src, int bits, int n) {
+    std::memcpy(dst, src, static_cast<size_t>(n) * bits / 8);
+    if (bits == 4 && (n & 1)) {
+        // The odd last pixel is the high nibble of its byte.
+        int last = n / 2;
+        dst[last] = static_cast<uint8_t>((dst[last] & 0x0F) | (src[last] & 0xF0));
+    }
+}
+
+// Indices into a palette whose entries are already in the destination format.
+void copyPaletteEntries(uint8_t* dst, int bytes, const uint8_t* src, bool p8, const uint8_t* palette, int n) {
+    for (int i = 0; i < n; ++i) {
+        int index = p8 ? src[i] : (src[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
+        std::memcpy(dst + i * bytes, palette + index * bytes, bytes);
+    }
+}
+
+void writeFloatPixels(uint8_t* dst, SF dstFormat, const ByteSource& in, int n) {
+    int bytes = dstFormat.bytesPerPixel();
+    const bool floatSource = in.format.isFloat();
+    for (int i = 0; i < n; ++i) {
+        float f[4];
+        if (floatSource) {
+            readFloatPixel(in.format, in.src + i * in.format.bytesPerPixel(), f);
+        } else {
+            uint32_t v[4];
+            in.channels(i, v);
+            for (int c = 0; c < 4; ++c)
+                f[c] = static_cast<float>(v[c]) * 0.003921569f;
+        }
+        writeFloatPixel(dstFormat, dst + i * bytes, f);
+    }
+}
+
+void writePackedPixels(uint8_t* dst, const Layout& dl, int bits, const ByteSource& in, int n) {
+    if (bits == 4) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t v[4];
+            in.channels(i, v);
+            uint32_t px = pack(dl, v) & 15;
+            uint8_t& b = dst[i >> 1];
+            // Destination nibbles fill the low half of each byte first.
+            b = (i & 1) ? static_cast<uint8_t>((b & 0x0F) | px << 4) : static_cast<uint8_t>((b & 0xF0) | px);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        uint32_t v[4];
+        in.channels(i, v);
+        uint32_t px = pack(dl, v);
+        switch (dl.bytes) {
+        case 1:
+            writeUnit<1>(dst + i, px);
+            break;
+        case 2:
+            writeUnit<2>(dst + 2 * i, px);
+            break;
+        case 3:
+            writeUnit<3>(dst + 3 * i, px);
+            break;
+        default:
+            writeUnit<4>(dst + 4 * i, px);
+            break;
+        }
+    }
+}
+
 } // namespace
 
 SurfaceFormat::SurfaceFormat(SurfaceFormatType type)
@@ -460,13 +527,7 @@ void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* 
         return;
 
     if (srcFormat == dstFormat) {
-        int bits = bitsPerPixel();
-        std::memcpy(dst, src, static_cast<size_t>(n) * bits / 8);
-        if (bits == 4 && (n & 1)) {
-            // The odd last pixel is the high nibble of its byte.
-            int last = n / 2;
-            dst[last] = static_cast<uint8_t>((dst[last] & 0x0F) | (src[last] & 0xF0));
-        }
+        copySameFormat(dst, src, bitsPerPixel(), n);
         return;
     }
 
@@ -480,15 +541,9 @@ void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* 
         return;
     }
 
-    // A palette already in the destination format: entries are copied as units.
     if (palette && srcPaletteFormat == dstFormat && dstFormat.bitsPerPixel() >= 8) {
-        int bytes = dstFormat.bytesPerPixel();
-        const uint8_t* pal = static_cast<const uint8_t*>(srcPalette);
-        bool p8 = srcFormat.type() == SURFACE_P8;
-        for (int i = 0; i < n; ++i) {
-            int index = p8 ? src[i] : (src[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
-            std::memcpy(dst + i * bytes, pal + index * bytes, bytes);
-        }
+        copyPaletteEntries(dst, dstFormat.bytesPerPixel(), src, srcFormat.type() == SURFACE_P8,
+                           static_cast<const uint8_t*>(srcPalette), n);
         return;
     }
 
@@ -503,56 +558,10 @@ void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* 
         in.paletteBytes = srcPaletteFormat.bytesPerPixel();
         in.paletteFloat = srcPaletteFormat.isFloat();
     }
-
-    if (dstFormat.isFloat()) {
-        int bytes = dstFormat.bytesPerPixel();
-        const bool floatSource = srcFormat.isFloat();
-        for (int i = 0; i < n; ++i) {
-            float f[4];
-            if (floatSource) {
-                readFloatPixel(srcFormat, src + i * srcFormat.bytesPerPixel(), f);
-            } else {
-                uint32_t v[4];
-                in.channels(i, v);
-                for (int c = 0; c < 4; ++c)
-                    f[c] = static_cast<float>(v[c]) * 0.003921569f;
-            }
-            writeFloatPixel(dstFormat, dst + i * bytes, f);
-        }
-        return;
-    }
-
-    Layout dl = layoutOf(dstFormat);
-    if (dstFormat.bitsPerPixel() == 4) {
-        for (int i = 0; i < n; ++i) {
-            uint32_t v[4];
-            in.channels(i, v);
-            uint32_t px = pack(dl, v) & 15;
-            uint8_t& b = dst[i >> 1];
-            // Destination nibbles fill the low half of each byte first.
-            b = (i & 1) ? static_cast<uint8_t>((b & 0x0F) | px << 4) : static_cast<uint8_t>((b & 0xF0) | px);
-        }
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        uint32_t v[4];
-        in.channels(i, v);
-        uint32_t px = pack(dl, v);
-        switch (dl.bytes) {
-        case 1:
-            writeUnit<1>(dst + i, px);
-            break;
-        case 2:
-            writeUnit<2>(dst + 2 * i, px);
-            break;
-        case 3:
-            writeUnit<3>(dst + 3 * i, px);
-            break;
-        default:
-            writeUnit<4>(dst + 4 * i, px);
-            break;
-        }
-    }
+    if (dstFormat.isFloat())
+        writeFloatPixels(dst, dstFormat, in, n);
+    else
+        writePackedPixels(dst, layoutOf(dstFormat), dstFormat.bitsPerPixel(), in, n);
 }
 
 void SurfaceFormat::copyRect(void* dstv, int dstPitch, SurfaceFormat srcFormat, const void* srcv, int srcPitch,

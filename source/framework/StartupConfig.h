@@ -37,8 +37,4 @@ struct StartupConfig {
     lang::String deviceModel;
 };
 
-// The configuration of this run, filled once by the start-up code before the
-// application object exists.
-StartupConfig& startupConfig();
-
 } // namespace framework

@@ -3,12 +3,10 @@
 #include "framework/OSInterface.h"
 #include "framework/StartupConfig.h"
 #include "gamelayer/GameAudio.h"
+#include "game/LuaResources.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
-#include "game/LuaResources.h"
-#include "pf/Launcher.h"
-#include "pf/Locale.h"
 #include "gr/Context.h"
 #include "gr/Shader.h"
 #include "io/FileBundle.h"
@@ -16,6 +14,8 @@
 #include "lang/Throwable.h"
 #include "lua/InternedKeys.h"
 #include "lua/LuaState.h"
+#include "pf/Launcher.h"
+#include "pf/Locale.h"
 
 #include <cfloat>
 #include <cmath>
@@ -47,13 +47,13 @@ lang::String joinPath(const lang::String& folder, const char* name) {
 
 } // namespace
 
-GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_context(context) {
+GameApp::GameApp(framework::OSInterface* os, gr::Context* context, const framework::StartupConfig& config)
+    : App(os), m_context(context) {
     m_lua = new lua::LuaState();
     m_keyNames = std::make_unique<lua::InternedKeys>(m_lua.get(), KeyNames::names(), KeyNames::COUNT);
     m_resources = std::make_unique<game::LuaResources>(
         m_lua.get(), context, [](const lang::String& address) { return pf::Launcher().open(address); });
 
-    framework::StartupConfig& config = framework::startupConfig();
     lang::String dataDirectory = os->basePath() + config.dataPath;
     context->setShaderPath(joinPath(dataDirectory, "shaders/"));
     m_resources->resources().setPath(dataDirectory);
@@ -86,15 +86,6 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     host.loadScriptIntoTable(config.scriptPath + "/starLimits.lua", "starTable");
     host.loadScriptIntoTable(config.scriptPath + "/loadlist.lua", lang::String());
     host.loadGameLogic(config.scriptPath + "/gamelogic.lua");
-
-    config.dataPath = lang::String();
-    config.imagePath = lang::String();
-    config.fontPath = lang::String();
-    config.audioPath = lang::String();
-    config.localizationPath = lang::String();
-    config.levelPath = lang::String();
-    config.scriptPath = lang::String();
-    config.deviceModel = lang::String();
 
     // The shader renderer reads its standard effects before the first frame,
     // so a missing or broken effect stops start-up instead of a later draw.

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+namespace framework {
+struct StartupConfig;
+}
 namespace game {
 class LuaResources;
 }
@@ -42,10 +45,10 @@ public:
     static constexpr float MAX_ZOOM = 100.0f;
     static constexpr float SMOOTH_ZOOM_SECONDS = 0.5f;
 
-    // Needs the window and the context; reads the start-up configuration
-    // (framework::startupConfig()). Script load failures are reported and
-    // start-up goes on; an error in createStartUpAssets propagates.
-    GameApp(framework::OSInterface* os, gr::Context* context);
+    // Needs the window and the context; takes its paths from the start-up
+    // configuration. Script load failures are reported and start-up goes on;
+    // an error in createStartUpAssets propagates.
+    GameApp(framework::OSInterface* os, gr::Context* context, const framework::StartupConfig& config);
     ~GameApp() override;
 
     void update(float dt, gr::Context* context, int flags) override;

@@ -332,70 +332,50 @@ void DIPrimitive::vertexPosition(int vertex, float out[3]) const {
     out[2] = v[2];
 }
 
-void DIPrimitive::sortTriangles() {
-    if (m_type != PRIM_TRI || !m_shader || !m_arrays[DT_POSITION])
-        return;
-    Shader::SortMode mode = m_shader->sortMode();
-    if (mode == Shader::SORT_NONE)
-        return;
-    const bool indexed = m_indices != nullptr;
-    const int begin = indexed ? m_indexBegin : m_vertexBegin;
-    const int end = indexed ? std::min<int>(m_indexEnd, m_maxIndices) : std::min(m_vertexEnd, m_maxVertices);
-    const int triangles = (end - begin) / 3;
-    if (triangles < 1)
-        return;
-    auto vertexOf = [&](int corner) { return indexed ? int(m_indices[begin + corner]) : begin + corner; };
-
-    float ref[3] = {0, 0, 0};
-    const bool camera = mode == Shader::SORT_BACKTOFRONT || mode == Shader::SORT_FRONTTOBACK;
-    const bool skinned =
-        camera && m_arrays[DT_BONEINDICES] && m_arrays[DT_BONEWEIGHTS] && m_shader->boneTransformCount() > 0;
-    if (camera) {
-        const float* cam = m_shader->lastCameraPosition();
-        ref[0] = cam[0];
-        ref[1] = cam[1];
-        ref[2] = cam[2];
-    } else {
-        float lo[3], hi[3], p[3];
+void DIPrimitive::boundsCentre(float out[3]) const {
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f}, p[3];
+    for (int v = 0; v < m_maxVertices; ++v) {
+        vertexPosition(v, p);
         for (int k = 0; k < 3; ++k) {
-            lo[k] = 1e30f;
-            hi[k] = -1e30f;
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
         }
-        for (int v = 0; v < m_maxVertices; ++v) {
-            vertexPosition(v, p);
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], p[k]);
-                hi[k] = std::max(hi[k], p[k]);
-            }
-        }
-        for (int k = 0; k < 3; ++k)
-            ref[k] = (lo[k] + hi[k]) / 2;
     }
+    for (int k = 0; k < 3; ++k)
+        out[k] = (lo[k] + hi[k]) / 2;
+}
 
+void DIPrimitive::skinnedPosition(int vertex, float inOut[3]) const {
+    float bones[4], weights[4], placed[3] = {0, 0, 0};
+    getVertexData(DT_BONEINDICES, vertex, bones, 1);
+    getVertexData(DT_BONEWEIGHTS, vertex, weights, 1);
+    for (int b = 0; b < 4; ++b) {
+        int bone = static_cast<int>(bones[b]);
+        if (weights[b] <= 0 || bone < 0 || bone >= m_shader->boneTransformCount())
+            continue;
+        float q[3];
+        transformPoint(m_shader->boneTransform(bone), inOut, q);
+        for (int k = 0; k < 3; ++k)
+            placed[k] += weights[b] * q[k];
+    }
+    std::memcpy(inOut, placed, sizeof placed);
+}
+
+std::vector<float> DIPrimitive::triangleKeys(int begin, int triangles, const float ref[3], bool camera,
+                                             bool skinned) const {
+    const bool indexed = m_indices != nullptr;
     std::vector<float> keys(triangles);
     for (int t = 0; t < triangles; ++t) {
         float centre[3] = {0, 0, 0};
         for (int c = 0; c < 3; ++c) {
-            int v = vertexOf(t * 3 + c);
-            float p[3];
+            int corner = begin + t * 3 + c;
+            int v = indexed ? int(m_indices[corner]) : corner;
             if (v < 0 || v >= m_maxVertices)
                 continue;
+            float p[3];
             vertexPosition(v, p);
-            if (skinned) {
-                float bones[4], weights[4], placed[3] = {0, 0, 0};
-                getVertexData(DT_BONEINDICES, v, bones, 1);
-                getVertexData(DT_BONEWEIGHTS, v, weights, 1);
-                for (int b = 0; b < 4; ++b) {
-                    int bone = static_cast<int>(bones[b]);
-                    if (weights[b] <= 0 || bone < 0 || bone >= m_shader->boneTransformCount())
-                        continue;
-                    float q[3];
-                    transformPoint(m_shader->boneTransform(bone), p, q);
-                    for (int k = 0; k < 3; ++k)
-                        placed[k] += weights[b] * q[k];
-                }
-                std::memcpy(p, placed, sizeof p);
-            }
+            if (skinned)
+                skinnedPosition(v, p);
             for (int k = 0; k < 3; ++k)
                 centre[k] += p[k] / 3;
         }
@@ -406,14 +386,12 @@ void DIPrimitive::sortTriangles() {
         }
         keys[t] = distanceSquared(ref, centre);
     }
+    return keys;
+}
 
-    std::vector<int> order(triangles);
-    std::iota(order.begin(), order.end(), 0);
-    const bool farthestFirst = mode == Shader::SORT_BACKTOFRONT || mode == Shader::SORT_OUTSIDEIN;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return farthestFirst ? keys[a] > keys[b] : keys[a] < keys[b]; });
-
-    if (indexed) {
+void DIPrimitive::reorderTriangles(const std::vector<int>& order, int begin) {
+    const int triangles = static_cast<int>(order.size());
+    if (m_indices) {
         std::vector<uint16_t> old(m_indices + begin, m_indices + begin + triangles * 3);
         for (int t = 0; t < triangles; ++t)
             for (int c = 0; c < 3; ++c)
@@ -430,6 +408,39 @@ void DIPrimitive::sortTriangles() {
         for (int t = 0; t < triangles; ++t)
             std::memcpy(base + size_t(t) * 3 * step, old.data() + size_t(order[t]) * 3 * step, 3 * step);
     }
+}
+
+void DIPrimitive::sortTriangles() {
+    if (m_type != PRIM_TRI || !m_shader || !m_arrays[DT_POSITION])
+        return;
+    Shader::SortMode mode = m_shader->sortMode();
+    if (mode == Shader::SORT_NONE)
+        return;
+    const bool indexed = m_indices != nullptr;
+    const int begin = indexed ? m_indexBegin : m_vertexBegin;
+    const int end = indexed ? std::min<int>(m_indexEnd, m_maxIndices) : std::min(m_vertexEnd, m_maxVertices);
+    const int triangles = (end - begin) / 3;
+    if (triangles < 1)
+        return;
+
+    // Camera modes measure from the camera, the others from the middle of the
+    // bounds.
+    float ref[3] = {0, 0, 0};
+    const bool camera = mode == Shader::SORT_BACKTOFRONT || mode == Shader::SORT_FRONTTOBACK;
+    const bool skinned =
+        camera && m_arrays[DT_BONEINDICES] && m_arrays[DT_BONEWEIGHTS] && m_shader->boneTransformCount() > 0;
+    if (camera)
+        std::memcpy(ref, m_shader->lastCameraPosition(), sizeof ref);
+    else
+        boundsCentre(ref);
+    std::vector<float> keys = triangleKeys(begin, triangles, ref, camera, skinned);
+
+    std::vector<int> order(triangles);
+    std::iota(order.begin(), order.end(), 0);
+    const bool farthestFirst = mode == Shader::SORT_BACKTOFRONT || mode == Shader::SORT_OUTSIDEIN;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return farthestFirst ? keys[a] > keys[b] : keys[a] < keys[b]; });
+    reorderTriangles(order, begin);
 }
 
 } // namespace gr

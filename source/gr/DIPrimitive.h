@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gr {
 
@@ -105,6 +106,14 @@ private:
     // Clamps [first, first + count) to the capacity; false when nothing is left.
     bool clampRange(int& first, int& count) const;
     void vertexPosition(int vertex, float out[3]) const;
+
+    // Steps of sortTriangles.
+    void boundsCentre(float out[3]) const;
+    void skinnedPosition(int vertex, float inOut[3]) const;
+    // Squared distance of each triangle's centre from ref; skinned centres
+    // are placed by the bones, camera-sorted ones by the world transform.
+    std::vector<float> triangleKeys(int begin, int triangles, const float ref[3], bool camera, bool skinned) const;
+    void reorderTriangles(const std::vector<int>& order, int begin);
 };
 
 } // namespace gr

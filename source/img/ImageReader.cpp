@@ -152,96 +152,41 @@ void ImageReader::readBMP() {
         corrupted("BMP {0} header corrupted, id invalid");
     uint32_t dataOffset = le32(file + 10);
 
+    BmpHeader bmp;
     uint8_t sizeBytes[4];
     readFully(sizeBytes, 4);
-    uint32_t s = le32(sizeBytes);
+    bmp.size = le32(sizeBytes);
     // 108 and 124 are the V4 and V5 headers of current tools.
-    if (s < 12 || s > 124)
+    if (bmp.size < 12 || bmp.size > 124)
         corrupted("BMP {0} header corrupted, header wrong size");
     uint8_t h[124];
-    readFully(h + 4, static_cast<int>(s) - 4);
+    readFully(h + 4, static_cast<int>(bmp.size) - 4);
+    readBMPInfoHeader(h, bmp);
 
-    int64_t width = 0, height = 0;
-    int bits = 0, entryBytes = 4;
-    uint32_t colours = 0;
-    int maskBytes = 0;
-    if (s == 12) {
-        width = le16(h + 4);
-        height = static_cast<int16_t>(le16(h + 6));
-        bits = static_cast<int>(le16(h + 10));
-        entryBytes = 3;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-            throw IOException(
-                Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name, static_cast<double>(bits)));
-    } else if (s == 40 || s == 64 || s == 108 || s == 124) {
-        // Signed 32-bit sizes: a negative height means the rows run top-down.
-        width = static_cast<int32_t>(le32(h + 4));
-        height = static_cast<int32_t>(le32(h + 8));
-        int planes = static_cast<int>(le16(h + 12));
-        bits = static_cast<int>(le16(h + 14));
-        uint32_t compression = le32(h + 16);
-        colours = le32(h + 32);
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            throw IOException(
-                Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name, static_cast<double>(bits)));
-        if (planes != 1)
-            throw IOException(
-                Format("BMP {0} header corrupted, invalid planes ({1})", m_name, static_cast<double>(planes)));
-        // Bit fields (3) describe 16- and 32-bit pixels by their channel masks.
-        bool bitFields = compression == 3 && (bits == 16 || bits == 32);
-        if (compression != 0 && !bitFields)
-            throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name,
-                                     static_cast<double>(compression)));
-        if (bitFields) {
-            uint32_t masks[4] = {0, 0, 0, 0};
-            if (s >= 108) {
-                for (int i = 0; i < 4; ++i)
-                    masks[i] = le32(h + 40 + 4 * i);
-            } else {
-                // A 40-byte header keeps its three masks right after it.
-                uint8_t m[12];
-                readFully(m, 12);
-                maskBytes = 12;
-                for (int i = 0; i < 3; ++i)
-                    masks[i] = le32(m + 4 * i);
-            }
-            m_format = formatFromMasks(bits, masks[0], masks[1], masks[2], masks[3]);
-            if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN && masks[3] != 0)
-                m_format = formatFromMasks(bits, masks[0], masks[1], masks[2], 0);
-            if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN)
-                throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name,
-                                         static_cast<double>(compression)));
-        }
-    } else {
-        throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name, 0.0));
-    }
-
-    m_bottomUp = height > 0;
-    if (height < 0)
-        height = -height;
-    checkSize(width, height, (bits + 7) / 8);
-    m_width = static_cast<int>(width);
+    m_bottomUp = bmp.height > 0;
+    int64_t height = bmp.height < 0 ? -bmp.height : bmp.height;
+    checkSize(bmp.width, height, (bmp.bits + 7) / 8);
+    m_width = static_cast<int>(bmp.width);
     m_height = static_cast<int>(height);
-    m_bits = bits;
+    m_bits = bmp.bits;
 
     int paletteBytes = 0;
-    if (bits <= 8) {
-        if (colours < 1)
-            colours = 1u << bits;
+    if (bmp.bits <= 8) {
+        uint32_t colours = bmp.colours < 1 ? 1u << bmp.bits : bmp.colours;
         if (colours > 256)
             throw IOException(Format("BMP {0} header corrupted, invalid no of used colors ({1})", m_name,
                                      static_cast<double>(colours)));
-        readPaletteEntries(static_cast<int>(colours), entryBytes);
-        paletteBytes = static_cast<int>(colours) * entryBytes;
+        readPaletteEntries(static_cast<int>(colours), bmp.entryBytes);
+        paletteBytes = static_cast<int>(colours) * bmp.entryBytes;
     }
-    int64_t gap = static_cast<int64_t>(dataOffset) - s - 14 - maskBytes - paletteBytes;
+    int64_t gap = static_cast<int64_t>(dataOffset) - bmp.size - 14 - bmp.maskBytes - paletteBytes;
     if (gap < 0)
         throw IOException(
             Format("BMP {0} header corrupted, invalid data offset ({1})", m_name, static_cast<double>(dataOffset)));
     skipFully(gap);
 
     if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN) {
-        switch (bits) {
+        switch (bmp.bits) {
         // One-bit rows are widened to indices as they are read.
         case 1:
         case 8:
@@ -262,7 +207,65 @@ void ImageReader::readBMP() {
         }
     }
     // Rows are padded to whole 32-bit words.
-    m_pitch = static_cast<int>((static_cast<int64_t>(bits) * m_width + 31) / 32 * 4);
+    m_pitch = static_cast<int>((static_cast<int64_t>(bmp.bits) * m_width + 31) / 32 * 4);
+}
+
+// h holds the information header from byte 4 on (its size field is read).
+void ImageReader::readBMPInfoHeader(const uint8_t* h, BmpHeader& bmp) {
+    if (bmp.size == 12) {
+        bmp.width = le16(h + 4);
+        bmp.height = static_cast<int16_t>(le16(h + 6));
+        bmp.bits = static_cast<int>(le16(h + 10));
+        bmp.entryBytes = 3;
+        if (bmp.bits != 1 && bmp.bits != 4 && bmp.bits != 8 && bmp.bits != 24)
+            throw IOException(Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name,
+                                     static_cast<double>(bmp.bits)));
+        return;
+    }
+    if (bmp.size != 40 && bmp.size != 64 && bmp.size != 108 && bmp.size != 124)
+        throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name, 0.0));
+    // Signed 32-bit sizes: a negative height means the rows run top-down.
+    bmp.width = static_cast<int32_t>(le32(h + 4));
+    bmp.height = static_cast<int32_t>(le32(h + 8));
+    int planes = static_cast<int>(le16(h + 12));
+    bmp.bits = static_cast<int>(le16(h + 14));
+    uint32_t compression = le32(h + 16);
+    bmp.colours = le32(h + 32);
+    int bits = bmp.bits;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name, static_cast<double>(bits)));
+    if (planes != 1)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid planes ({1})", m_name, static_cast<double>(planes)));
+    // Bit fields (3) describe 16- and 32-bit pixels by their channel masks.
+    bool bitFields = compression == 3 && (bits == 16 || bits == 32);
+    if (compression != 0 && !bitFields)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid compression ({1})", m_name, static_cast<double>(compression)));
+    if (bitFields)
+        readBMPBitFields(h, compression, bmp);
+}
+
+void ImageReader::readBMPBitFields(const uint8_t* h, uint32_t compression, BmpHeader& bmp) {
+    uint32_t masks[4] = {0, 0, 0, 0};
+    if (bmp.size >= 108) {
+        for (int i = 0; i < 4; ++i)
+            masks[i] = le32(h + 40 + 4 * i);
+    } else {
+        // A 40-byte header keeps its three masks right after it.
+        uint8_t m[12];
+        readFully(m, 12);
+        bmp.maskBytes = 12;
+        for (int i = 0; i < 3; ++i)
+            masks[i] = le32(m + 4 * i);
+    }
+    m_format = formatFromMasks(bmp.bits, masks[0], masks[1], masks[2], masks[3]);
+    if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN && masks[3] != 0)
+        m_format = formatFromMasks(bmp.bits, masks[0], masks[1], masks[2], 0);
+    if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid compression ({1})", m_name, static_cast<double>(compression)));
 }
 
 // ---- TGA --------------------------------------------------------------------
@@ -378,8 +381,9 @@ void ImageReader::readNTX() {
     readFully(h, 14);
     int version = static_cast<int>(le16(h));
     if (version < NTX_VERSION_MIN || version > NTX_VERSION_MAX)
-        throw IOException(Format("NTX file {0} has incorrect version ({1}, expected to be from {2} to {3}", m_name,
-                                 static_cast<double>(version), static_cast<double>(NTX_VERSION_MIN),
+        throw IOException(Format("NTX file {0} has incorrect version ({1}, "
+                                 "expected to be from {2} to {3}",
+                                 m_name, static_cast<double>(version), static_cast<double>(NTX_VERSION_MIN),
                                  static_cast<double>(NTX_VERSION_MAX)));
     int width = static_cast<int>(le16(h + 2));
     int height = static_cast<int>(le16(h + 4));

@@ -59,6 +59,28 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// The palette as "A8R8G8B8" entries; entries the file leaves out are opaque
+// white.
+void readPalette(png_structp png, png_infop info, bool trns, PngImage& out) {
+    out.paletteFormat = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    std::memset(out.palette, 0xFF, sizeof(out.palette));
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &entries, &count) && entries) {
+        for (int i = 0; i < count && i < 256; ++i) {
+            out.palette[4 * i + 0] = entries[i].blue;
+            out.palette[4 * i + 1] = entries[i].green;
+            out.palette[4 * i + 2] = entries[i].red;
+        }
+    }
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    if (trns && png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) && alpha) {
+        for (int i = 0; i < alphaCount && i < 256; ++i)
+            out.palette[4 * i + 3] = alpha[i];
+    }
+}
+
 // The jumping frame: plain locals only, so that libpng's long jump skips no
 // destructor. Returns false when libpng failed.
 bool decode(Context* ctx) {
@@ -119,25 +141,8 @@ bool decode(Context* ctx) {
     if (depth != 8)
         png_error(png, "unexpected bit depth");
 
-    if (colour == PNG_COLOR_TYPE_PALETTE) {
-        out.paletteFormat = gr::SurfaceFormat::SURFACE_A8R8G8B8;
-        std::memset(out.palette, 0xFF, sizeof(out.palette));
-        png_colorp entries = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &entries, &count) && entries) {
-            for (int i = 0; i < count && i < 256; ++i) {
-                out.palette[4 * i + 0] = entries[i].blue;
-                out.palette[4 * i + 1] = entries[i].green;
-                out.palette[4 * i + 2] = entries[i].red;
-            }
-        }
-        png_bytep alpha = nullptr;
-        int alphaCount = 0;
-        if (trns && png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) && alpha) {
-            for (int i = 0; i < alphaCount && i < 256; ++i)
-                out.palette[4 * i + 3] = alpha[i];
-        }
-    }
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        readPalette(png, info, trns, out);
 
     size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != static_cast<size_t>(out.format.getPitch(out.width)))

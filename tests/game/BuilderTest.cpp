@@ -8,6 +8,7 @@
 #include "game/SpriteSheet.h"
 #include "game/TextGroupSet.h"
 #include "img/ImageReader.h"
+#include "img/PngWriter.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
 
@@ -32,14 +33,15 @@ Rgba decode(const std::string& path);
 // A PNG of w x h whose every pixel is distinct to its image (seeded).
 Rgba makeImage(const std::string& path, int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
-    Rgba img;
-    img.w = w;
-    img.h = h;
-    img.px.resize(static_cast<size_t>(w) * h * 4);
-    for (uint8_t& b : img.px)
+    Rgba image;
+    image.w = w;
+    image.h = h;
+    image.px.resize(static_cast<size_t>(w) * h * 4);
+    for (uint8_t& b : image.px)
         b = static_cast<uint8_t>(rng() | 1);
-    writePng(path, w, h, img.px);
-    return img;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    img::writePng(path.c_str(), image.px, w, h);
+    return image;
 }
 
 TEST(BuilderTest, SheetRoundTripKeepsNamesRectsPivotsAndPixels) {

@@ -114,12 +114,10 @@ public:
     std::vector<uint8_t> data;
 };
 
-// A fresh folder under the test's binary directory.
+// A fresh, empty folder of that name, kept until the test process ends.
 std::string scratchDir(const std::string& name);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void writeText(const std::string& path, const std::string& text);
-// 8-bit RGBA PNG from rows of R, G, B, A bytes.
-void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
 // The tvhtool program; its output goes to out.
 int runTool(const std::string& args, std::string* out = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include "game/TextGroupSet.h"
 #include "lang/Throwable.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,7 @@ using namespace game_test;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const lang::Throwable& e) {
-        return e.getMessage().c_str();
-    }
-    return "no exception";
-}
+using tvhtest::messageOf;
 
 // en_EN and fi_FI, keys A and B.
 Bytes currentFile() {

@@ -56,12 +56,11 @@ void TempGame::writeScript(const std::string& name, const std::string& text) {
 }
 
 std::unique_ptr<GameApp> TempGame::start() {
-    framework::StartupConfig& config = framework::startupConfig();
-    config = framework::StartupConfig();
+    framework::StartupConfig config;
     config.dataPath = (folder + "/").c_str();
     config.scriptPath = (folder + "/scripts").c_str();
     config.deviceModel = "desktop";
-    return std::make_unique<GameApp>(&os, &context);
+    return std::make_unique<GameApp>(&os, &context, config);
 }
 
 void execute(GameApp& app, const std::string& statements) {

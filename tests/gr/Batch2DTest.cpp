@@ -2,6 +2,7 @@
 #include "gr/Batch2D.h"
 #include "gr/FakeShader.h"
 #include "gr/Image.h"
+#include "lang/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(Batch2DTest, RotationAboutPivot) {
     gr::Batch2D batch(nullptr);
     batch.setScreenSize(100, 100);
     gr::DrawState2D s;
-    s.setRotation(float(M_PI) / 2);
+    s.setRotation(math::PI / 2);
     s.pivot[0] = 10;
     s.pivot[1] = 10;
     float q[8];
@@ -144,7 +145,7 @@ TEST(Batch2DTest, TurnedLineIsCulledByItsEndPoints) {
     gr::Batch2D batch(&sink);
     batch.setScreenSize(100, 100);
     gr::DrawState2D s;
-    s.setRotation(float(M_PI) / 4);
+    s.setRotation(math::PI / 4);
     lang::Ptr<gr_test::FakeShader> shader = new gr_test::FakeShader();
     batch.addLine(s, shader.get(), 0xFFFFFFFF, 0, -20, 100, -120, 1);
     EXPECT_TRUE(batch.empty());

@@ -5,6 +5,7 @@
 #include "gr/DIPrimitive.h"
 #include "gr/Texture.h"
 #include "lang/Throwable.h"
+#include "lang/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST(ContextTest, ProjectionIsRotatedByOrientation) {
 
 TEST(ContextTest, PerspectiveMatrix) {
     RecordingContext c(320, 200);
-    c.setPerspectiveProjection(float(M_PI) / 2, 1, 11, 2);
+    c.setPerspectiveProjection(math::PI / 2, 1, 11, 2);
     const math::float4x4& m = *c.projectionTransform();
     EXPECT_NEAR(1, m.m[0][0], 1e-6);
     EXPECT_NEAR(2, m.m[1][1], 1e-6);
@@ -168,7 +169,7 @@ TEST(ContextTest, DefaultsAndStoredValues) {
         EXPECT_EQ(lang::String("Cube textures not supported"), e.getMessage());
     }
     gr::DrawState2D rotated;
-    rotated.setRotation(float(M_PI) / 2);
+    rotated.setRotation(math::PI / 2);
     EXPECT_NEAR(0, rotated.rotation[0], 1e-6);
     EXPECT_NEAR(1, rotated.rotation[1], 1e-6);
     EXPECT_NEAR(-1, rotated.rotation[2], 1e-6);

@@ -6,6 +6,7 @@
 #include "gr/gl/GL_Shader.h"
 #include "gr/gl/GL_TextLoader.h"
 #include "lang/Throwable.h"
+#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -34,13 +35,10 @@ protected:
     }
 
     void SetUp() override {
-        char pattern[] = "/tmp/tvh_effect_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = lang::String(pattern) + "/";
+        dir = (temp.path() + "/").c_str();
         write("v.vsh", VERTEX);
         write("f.fsh", FRAGMENT);
     }
-    void TearDown() override { std::system((std::string("rm -rf ") + dir.c_str()).c_str()); }
 
     void write(const char* name, const char* text) {
         std::ofstream out((dir + name).c_str(), std::ios::binary);
@@ -70,6 +68,7 @@ protected:
 
     static SDL_Window* s_window;
     static lang::Ptr<gr::GL_Context> s_context;
+    tvhtest::TempDir temp{"effect"};
     lang::String dir;
 };
 

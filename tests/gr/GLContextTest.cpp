@@ -8,6 +8,8 @@
 #include "gr/gl/GL_Texture.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
+#include "lang/math/Constants.h"
+#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -166,7 +168,7 @@ TEST_F(GLContextTest, ImageQuadWithAndWithoutAlpha) {
 TEST_F(GLContextTest, RotationAboutPivot) {
     context->clear(BLACK);
     gr::DrawState2D s;
-    s.setRotation(float(M_PI) / 2);
+    s.setRotation(math::PI / 2);
     s.pivot[0] = 0;
     s.pivot[1] = 0;
     context->set2DState(&s);
@@ -345,17 +347,14 @@ void writeBmp24(const std::string& path) {
 void collect(const char* text, void* user) { *static_cast<std::string*>(user) += text; }
 
 TEST_F(GLContextTest, LoadingA24BitFileStoresB8G8R8) {
-    char dir[] = "/tmp/tvh_gr_load_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string file = std::string(dir) + "/rgb.bmp";
+    tvhtest::TempDir dir("gr-load");
+    const std::string file = dir.file("rgb.bmp");
     writeBmp24(file);
     std::string log;
     lang::DebugSink previous = lang::setDebugSink(collect, &log);
     lang::Ptr<gr::Texture> texture = context->loadTexture(file.c_str());
     lang::Ptr<gr::Image> image = context->loadImage(file.c_str());
     lang::setDebugSink(previous, nullptr);
-    std::remove(file.c_str());
-    rmdir(dir);
 
     gr::SurfaceFormat f;
     texture->format(&f);

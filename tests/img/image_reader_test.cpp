@@ -1,4 +1,5 @@
 #include "img/ImageReader.h"
+#include "img/PngWriter.h"
 
 #include "formats/SurfaceFormat.h"
 #include "io/ByteArrayInputStream.h"
@@ -6,6 +7,7 @@
 #include "io/FileInputStream.h"
 #include "io/InputStream.h"
 #include "lang/Throwable.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -29,22 +31,9 @@ using Bytes = std::vector<uint8_t>;
 
 // CTest runs each case as its own process, several at once; a folder per
 // process keeps one case from reading a file another is still writing.
-struct WorkDir {
-    std::string path;
-    WorkDir() {
-        const char* bin = std::getenv("TVH_BINARY_DIR");
-        path = std::string(bin ? bin : ".") + "/img-test-files/" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::string& workDir() {
-    static WorkDir dir;
-    return dir.path;
+    static tvhtest::TempDir dir("img");
+    return dir.path();
 }
 
 Bytes readFile(const std::string& path) {
@@ -651,6 +640,43 @@ TEST(ImageReader, AStreamFailureInsideTheDecoderKeepsItsMessage) {
         } catch (const lang::IOException& e) {
             EXPECT_NE(std::string::npos, std::string(e.getMessage().c_str()).find("from the disk"))
                 << e.getMessage().c_str();
+        }
+    }
+}
+
+// ---- PNG writer -----------------------------------------------------------------
+
+TEST(PngWriter, WrittenPixelsReadBackExactly) {
+    const int w = 5, h = 3;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::string path = at("written.png");
+    img::writePng(path.c_str(), rgba, w, h);
+    Decoded d = decode(path);
+    EXPECT_EQ(w, d.width);
+    EXPECT_EQ(h, d.height);
+    EXPECT_EQ(rgba, d.rgba);
+}
+
+TEST(PngWriter, RefusesMissingPixelsAndUnwritablePaths) {
+    std::vector<uint8_t> three(3 * 4, 0xFF);
+    struct Case {
+        std::string path;
+        int w, h;
+        std::string message;
+    } cases[] = {
+        {at("short.png"), 2, 2, "No pixels to write to " + at("short.png")},
+        {at("empty.png"), 0, 1, "No pixels to write to " + at("empty.png")},
+        {at("no/such/folder.png"), 1, 1, "Failed to open " + at("no/such/folder.png") + " for writing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            img::writePng(c.path.c_str(), three, c.w, c.h);
+            ADD_FAILURE() << "written";
+        } catch (const lang::IOException& e) {
+            EXPECT_EQ(c.message, e.getMessage().c_str());
         }
     }
 }

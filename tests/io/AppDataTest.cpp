@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "io/AppDataFolder.h"
 #include "io/AppDataInputStream.h"
@@ -42,7 +42,7 @@ protected:
         return n;
     }
 
-    iotest::TempDir dir;
+    tvhtest::TempDir dir;
 };
 
 // Limits the size of files this process writes, so a write fails with EFBIG

@@ -1,6 +1,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/DataInputStream.h"
 #include "io/IOException.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,8 @@ std::string bytes(std::initializer_list<int> values) {
     return s;
 }
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const io::IOException& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+// Only IOException counts; any other exception fails the test.
+const auto messageOf = &tvhtest::messageOf<io::IOException>;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "io/FileFormat.h"
 #include "io/IOException.h"
 #include "io/PathName.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,8 @@ void expectParts(const Parts& c, const PathName& p) {
     EXPECT_STREQ(c.ext, p.extension());
 }
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const io::IOException& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+// Only IOException counts; any other exception fails the test.
+const auto messageOf = &tvhtest::messageOf<io::IOException>;
 
 } // namespace
 

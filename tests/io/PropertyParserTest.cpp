@@ -1,5 +1,6 @@
 #include "io/IOException.h"
 #include "io/PropertyParser.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,8 @@ using io::PropertyParser;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const io::IOException& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+// Only IOException counts; any other exception fails the test.
+const auto messageOf = &tvhtest::messageOf<io::IOException>;
 
 std::string entries(const PropertyParser& p) {
     std::string s;

@@ -1,5 +1,6 @@
 #include "lang/Throwable.h"
 #include "net/HttpFileInputStream.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -129,14 +130,7 @@ std::string readAll(HttpFileInputStream& in, int bufferSize) {
     return body;
 }
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const lang::Throwable& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+using tvhtest::messageOf;
 
 using Clock = std::chrono::steady_clock;
 

@@ -4,6 +4,8 @@
 #include "Command.h"
 #include "ImageFiles.h"
 
+#include "img/PngWriter.h"
+
 #include <cstring>
 
 namespace tvhtool {
@@ -20,7 +22,7 @@ int runConvert(int argc, char** argv) {
     if (n > 5 && std::strcmp(argv[1] + n - 5, ".rgba") == 0)
         writeFile(argv[1], image.pixels.data(), image.pixels.size());
     else
-        writePng(argv[1], image);
+        img::writePng(argv[1], image.pixels, image.width, image.height);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "ImageFiles.h"
 #include "ResourceWriter.h"
 
+#include "img/PngWriter.h"
 #include "lang/Throwable.h"
 #include "lang/UTFConverter.h"
 
@@ -211,7 +212,7 @@ int runFont(int argc, char** argv) {
     ByteWriter chunks;
     chunks.chunk("FONT", font);
     std::vector<uint8_t> file = containerFile(chunks);
-    writePng(imagePath.c_str(), atlas);
+    img::writePng(imagePath.c_str(), atlas.pixels, atlas.width, atlas.height);
     writeFile(out.c_str(), file.data(), file.size());
     std::printf("%s: %zu glyphs at %d px in a %d x %d atlas %s\n", out.c_str(), glyphs.size(), size, width, height,
                 imagePath.c_str());

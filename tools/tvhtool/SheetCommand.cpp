@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "ResourceWriter.h"
 
+#include "img/PngWriter.h"
 #include "lang/Throwable.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ int runSheet(int argc, char** argv) {
     ByteWriter chunks;
     chunks.chunk("SPRT", sprt);
     std::vector<uint8_t> file = containerFile(chunks);
-    writePng(imagePath.c_str(), atlas);
+    img::writePng(imagePath.c_str(), atlas.pixels, atlas.width, atlas.height);
     writeFile(out.c_str(), file.data(), file.size());
     std::printf("%s: %zu sprites in a %d x %d atlas %s\n", out.c_str(), sources.size(), width, height,
                 imagePath.c_str());

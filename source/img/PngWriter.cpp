@@ -1,4 +1,4 @@
-#include "framework/PngWriter.h"
+#include "img/PngWriter.h"
 
 #include "lang/Throwable.h"
 
@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-namespace framework {
+namespace img {
 
 namespace {
 
@@ -37,7 +37,7 @@ bool writeRows(std::FILE* f, const uint8_t* rgba, int width, int height) {
 
 void writePng(const lang::String& path, const std::vector<uint8_t>& rgba, int width, int height) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4)
-        throw lang::IOException(lang::Format("No frame to write to {0}", path));
+        throw lang::IOException(lang::Format("No pixels to write to {0}", path));
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw lang::IOException(lang::Format("Failed to open {0} for writing", path));
@@ -47,4 +47,4 @@ void writePng(const lang::String& path, const std::vector<uint8_t>& rgba, int wi
         throw lang::IOException(lang::Format("Failed to write {0}", path));
 }
 
-} // namespace framework
+} // namespace img
