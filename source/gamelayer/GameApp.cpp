@@ -5,6 +5,7 @@
 #include "gamelayer/GameAudio.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/PhysicsStep.h"
+#include "gamelayer/VersionCheck.h"
 #include "gamelayer/WorldObjects.h"
 #include "game/LuaResources.h"
 #include "pf/Launcher.h"
@@ -86,6 +87,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     host.setString("levelPath", config.levelPath);
     host.setString("scriptPath", config.scriptPath);
     host.setString("deviceModel", config.deviceModel);
+    host.versionCheck().setServer(config.versionServer);
 
     host.loadScriptIntoTable(config.scriptPath + "/starLimits.lua", "starTable");
     host.loadScriptIntoTable(config.scriptPath + "/loadlist.lua", lang::String());

@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace gr {
 class Context;
@@ -34,6 +33,7 @@ class DirectDrawing;
 class Joints;
 class ContactListener;
 class LevelLoader;
+class VersionCheck;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -77,6 +77,7 @@ public:
     Joints& joints() { return *m_joints; }
     ContactListener& contacts() { return *m_contacts; }
     LevelLoader& levels() { return *m_levels; }
+    VersionCheck& versionCheck() { return *m_version; }
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -91,10 +92,6 @@ public:
 
     const uint8_t* scriptKey() const { return m_scriptKey; }
     const uint8_t* saveKey() const { return m_saveKey; }
-
-    // Version-check mailbox. The worker thread posts; the frame delivers.
-    void postLatestVersion(const lang::String& version, const lang::String& message);
-    void postUpdateFlag(bool updateAvailable);
 
     // Host functions of the API table.
     void requestExit();
@@ -157,18 +154,12 @@ private:
     std::unique_ptr<Joints> m_joints;
     std::unique_ptr<ContactListener> m_contacts;
     std::unique_ptr<LevelLoader> m_levels;
+    // Its worker thread posts results that update() delivers.
+    std::unique_ptr<VersionCheck> m_version;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];
     uint8_t m_saveKey[tvh::DATA_KEY_SIZE];
-
-    // Filled by the version-check worker under m_versionLock.
-    std::mutex m_versionLock;
-    bool m_versionResultReady = false;
-    bool m_updateFlagReady = false;
-    bool m_updateFlag = false;
-    lang::String m_latestVersion;
-    lang::String m_versionMessage;
 
     bool m_gameLogicLoaded = false;
 
@@ -180,5 +171,7 @@ private:
     void registerApi();
     void publishTouches();
     void deliverVersionResults();
+    // gameVersionNumber as text (a string or a number), or the default.
+    lang::String gameVersionText() const;
     void runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env);
 };
