@@ -27,12 +27,20 @@ constexpr int POLL_MILLIS = 5;
 
 // Starts path with one argument; -1 when it cannot start (missing, not
 // executable). The child gets a clean signal state, not the spawning
-// thread's mask or the engine's ignored SIGPIPE.
+// thread's mask or the engine's ignored SIGPIPE, and only the standard
+// streams: a descriptor a library opened without close-on-exec (a device,
+// a lock) must not stay busy in the updater after the game has quit.
 pid_t spawn(const lang::String& path, const char* argument)
 {
-    posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0)
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
         return -1;
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
     sigset_t empty, defaults;
     sigemptyset(&empty);
     sigemptyset(&defaults);
@@ -44,8 +52,9 @@ pid_t spawn(const lang::String& path, const char* argument)
     // posix_spawn takes char* const[] but leaves the strings alone.
     char* argv[] = {const_cast<char*>(UpdaterLauncher::PROGRAM_NAME), const_cast<char*>(argument), nullptr};
     pid_t pid = -1;
-    int error = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
+    int error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         lang::debugPrint("Cannot start the updater %s: %s\n", path.c_str(), std::strerror(error));
         return -1;
