@@ -3,9 +3,9 @@
 //
 // The script API is registered in one place, GameLua::registerApi
 // (GameLuaBinding.cpp): the host's own function table and those of the
-// components GameLua owns (world objects, joints, levels, drawing), each a
-// static table beside its component. docs/api/script-api.txt lists every
-// function; a test holds the registered names to that list.
+// components GameLua owns (world objects, joints, levels, drawing, version
+// check), each a static table beside its component. docs/api/script-api.txt
+// lists every function; a test holds the registered names to that list.
 #pragma once
 
 #include "gamelayer/ServiceStubs.h"
