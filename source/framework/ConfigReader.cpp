@@ -83,6 +83,7 @@ void copyKeys(const lua::LuaTable& env, StartupConfig& c) {
     getString(env, "levelPath", c.levelPath);
     getString(env, "scriptPath", c.scriptPath);
     getString(env, "deviceModel", c.deviceModel);
+    getString(env, "versionServer", c.versionServer);
 }
 
 void read(io::InputStream* in, const lang::String& chunkName, StartupConfig& config) {

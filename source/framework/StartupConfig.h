@@ -35,6 +35,8 @@ struct StartupConfig {
     lang::String levelPath;
     lang::String scriptPath;
     lang::String deviceModel;
+    // "http://host[:port]" of the version service; empty when there is none.
+    lang::String versionServer;
 };
 
 } // namespace framework

@@ -6,6 +6,7 @@
 #include "game/LuaResources.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/PhysicsStep.h"
+#include "gamelayer/VersionCheck.h"
 #include "gamelayer/WorldObjects.h"
 #include "gr/Context.h"
 #include "gr/Shader.h"
@@ -82,6 +83,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context, const framewo
     host.setString("levelPath", config.levelPath);
     host.setString("scriptPath", config.scriptPath);
     host.setString("deviceModel", config.deviceModel);
+    host.versionCheck().setServer(config.versionServer);
 
     host.loadScriptIntoTable(config.scriptPath + "/starLimits.lua", "starTable");
     host.loadScriptIntoTable(config.scriptPath + "/loadlist.lua", lang::String());

@@ -10,6 +10,7 @@
 #include "gamelayer/LevelLoader.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
+#include "gamelayer/VersionCheck.h"
 #include "gamelayer/WorldObjects.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
@@ -61,7 +62,8 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
       m_levels(std::make_unique<LevelLoader>(
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
-      m_view(std::make_unique<GameView>(*m_world, app)) {
+      m_view(std::make_unique<GameView>(*m_world, app)),
+      m_version(std::make_unique<VersionCheck>([this] { return gameVersionText(); })) {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
     // A script error in a contact callback is kept until Step has returned.
@@ -174,38 +176,19 @@ void GameLua::publishTouches() {
     setTable("touches", touches);
 }
 
-void GameLua::postLatestVersion(const lang::String& version, const lang::String& message) {
-    std::lock_guard<std::mutex> lock(m_versionLock);
-    m_latestVersion = version;
-    m_versionMessage = message;
-    m_versionResultReady = true;
-}
-
-void GameLua::postUpdateFlag(bool updateAvailable) {
-    std::lock_guard<std::mutex> lock(m_versionLock);
-    m_updateFlag = updateAvailable;
-    m_updateFlagReady = true;
+lang::String GameLua::gameVersionText() const {
+    if (isString("gameVersionNumber"))
+        return getString("gameVersionNumber");
+    return VersionCheck::DEFAULT_VERSION;
 }
 
 void GameLua::deliverVersionResults() {
-    bool resultReady, flagReady, flag;
-    lang::String version, message;
-    {
-        std::lock_guard<std::mutex> lock(m_versionLock);
-        resultReady = m_versionResultReady;
-        m_versionResultReady = false;
-        flagReady = m_updateFlagReady;
-        flag = m_updateFlag;
-        if (resultReady) {
-            version = m_latestVersion;
-            message = m_versionMessage;
-        }
-    }
-    if (resultReady)
-        call("latestVersionNumberReceived", version, message);
+    VersionCheck::Results results = m_version->takeResults();
+    if (results.versionReady)
+        call("latestVersionNumberReceived", results.latestVersion, results.address);
     // The flag stays ready: the scripts hear it every frame.
-    if (flagReady)
-        call("updateAvailable", flag);
+    if (results.updateFlagReady)
+        call("updateAvailable", results.updateFlag);
 }
 
 // Host functions.

@@ -3,9 +3,9 @@
 //
 // The script API is registered in one place, GameLua::registerApi
 // (GameLuaBinding.cpp): the host's own function table and those of the
-// components GameLua owns (world objects, joints, levels, drawing), each a
-// static table beside its component. docs/api/script-api.txt lists every
-// function; a test holds the registered names to that list.
+// components GameLua owns (world objects, joints, levels, drawing, version
+// check), each a static table beside its component. docs/api/script-api.txt
+// lists every function; a test holds the registered names to that list.
 #pragma once
 
 #include "gamelayer/ServiceStubs.h"
@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace gr {
 class Context;
@@ -35,6 +34,7 @@ class DirectDrawing;
 class Joints;
 class ContactListener;
 class LevelLoader;
+class VersionCheck;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -84,6 +84,7 @@ public:
     ContactListener& contacts() { return *m_contacts; }
     LevelLoader& levels() { return *m_levels; }
     GameView& view() { return *m_view; }
+    VersionCheck& versionCheck() { return *m_version; }
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -98,10 +99,6 @@ public:
 
     const uint8_t* scriptKey() const { return m_scriptKey; }
     const uint8_t* saveKey() const { return m_saveKey; }
-
-    // Version-check mailbox. The worker thread posts; the frame delivers.
-    void postLatestVersion(const lang::String& version, const lang::String& message);
-    void postUpdateFlag(bool updateAvailable);
 
     // Host functions of the API table.
     void requestExit();
@@ -166,18 +163,12 @@ private:
     std::unique_ptr<LevelLoader> m_levels;
     // The camera and scale state of the drawing passes.
     std::unique_ptr<GameView> m_view;
+    // Its worker thread posts results that update() delivers.
+    std::unique_ptr<VersionCheck> m_version;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];
     uint8_t m_saveKey[tvh::DATA_KEY_SIZE];
-
-    // Filled by the version-check worker under m_versionLock.
-    std::mutex m_versionLock;
-    bool m_versionResultReady = false;
-    bool m_updateFlagReady = false;
-    bool m_updateFlag = false;
-    lang::String m_latestVersion;
-    lang::String m_versionMessage;
 
     bool m_gameLogicLoaded = false;
     bool m_settingsSaved = false;
@@ -190,5 +181,7 @@ private:
     void registerApi();
     void publishTouches();
     void deliverVersionResults();
+    // gameVersionNumber as text (a string or a number), or the default.
+    lang::String gameVersionText() const;
     void runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env);
 };

@@ -8,6 +8,7 @@
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/ServiceStubs.h"
+#include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "lua/LuaState.h"
 
@@ -80,9 +81,11 @@ const lua::FunctionList<GameLua> GAME_HOST_FUNCTIONS(HOST);
 const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
-// the absent services, world objects, joints, drawing, levels, the view.
+// the version check, the absent services, world objects, joints, drawing,
+// levels, the view.
 void GameLua::registerApi() {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
+    registerFunctions(m_version.get(), VERSION_FUNCTIONS);
     registerFunctions(&m_services, SERVICE_FUNCTIONS);
     registerFunctions(m_world.get(), WORLD_OBJECT_FUNCTIONS);
     registerFunctions(m_joints.get(), JOINT_FUNCTIONS);

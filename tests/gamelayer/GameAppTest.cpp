@@ -3,6 +3,7 @@
 #include "FakeHost.h"
 
 #include "gamelayer/GameLua.h"
+#include "gamelayer/VersionCheck.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>
@@ -384,8 +385,8 @@ TEST(GameAppTest, VersionResultsReachTheScriptsOnceAndTheUpdateFlagEveryFrame) {
                   "function latestVersionNumberReceived(v, m) versions = versions .. v .. ':' .. m .. ';' end\n"
                   "function updateAvailable(flag) if flag then flags = flags + 1 end end");
     auto app = game.start();
-    app->gameLua()->postLatestVersion("1.2.3", "new");
-    app->gameLua()->postUpdateFlag(true);
+    app->gameLua()->versionCheck().postLatestVersion("1.2.3", "new");
+    app->gameLua()->versionCheck().postUpdateFlag(true, true);
     for (int i = 0; i < 3; ++i)
         app->update(DT, &game.context, framework::UPDATE_FRAME);
     EXPECT_EQ("1.2.3:new;", evaluate(*app, "versions"));

@@ -9,6 +9,7 @@
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
+#include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "game/LuaResources.h"
 #include "lua/LuaState.h"
@@ -107,6 +108,7 @@ TEST(ScriptApiTest, RegisteredFunctionsAreExactlyTheListedOnes) {
 TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     std::vector<std::string> names;
     addTable(GAME_HOST_FUNCTIONS, names);
+    addTable(VERSION_FUNCTIONS, names);
     addTable(SERVICE_FUNCTIONS, names);
     addTable(WORLD_OBJECT_FUNCTIONS, names);
     addTable(JOINT_FUNCTIONS, names);
