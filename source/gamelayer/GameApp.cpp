@@ -78,7 +78,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
 
     GameLua& host = *m_gameLua;
     host.setTable("res", *m_resources);
-    host.worldObjects().setResources(&m_resources->resources());
+    host.setResources(&m_resources->resources());
     host.setString("imagePath", config.imagePath);
     host.setString("fontPath", config.fontPath);
     host.setString("audioPath", config.audioPath);

@@ -10,6 +10,7 @@
 #include "gamelayer/LevelLoader.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
+#include "gamelayer/Themes.h"
 #include "gamelayer/WorldObjects.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
@@ -74,7 +75,9 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
       m_levels(std::make_unique<LevelLoader>(
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
-      m_view(std::make_unique<GameView>(*m_world, app))
+      m_view(std::make_unique<GameView>(*m_world, app)),
+      m_themes(std::make_unique<Themes>(context, *m_view, *m_drawing, *this,
+                                        [this](float r, float g, float b) { setBGColor(r, g, b); }))
 {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
@@ -108,6 +111,12 @@ GameLua::~GameLua()
     reportFailures(nullptr, [this] { saveLuaFile(SETTINGS_FILE, "settings", true); });
     if (m_news)
         m_news->setObserver(nullptr);
+}
+
+void GameLua::setResources(game::Resources* resources)
+{
+    m_world->setResources(resources);
+    m_themes->setResources(resources);
 }
 
 lang::String GameLua::resolve(const lang::String& path) const

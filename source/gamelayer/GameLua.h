@@ -20,6 +20,9 @@
 #include <memory>
 #include <mutex>
 
+namespace game {
+class Resources;
+}
 namespace gr {
 class Context;
 }
@@ -30,6 +33,7 @@ class WebView;
 
 class GameApp;
 class GameView;
+class Themes;
 class PhysicsStep;
 class DirectDrawing;
 class Joints;
@@ -79,6 +83,10 @@ public:
     ContactListener& contacts() { return *m_contacts; }
     LevelLoader& levels() { return *m_levels; }
     GameView& view() { return *m_view; }
+    Themes& themes() { return *m_themes; }
+
+    // The registry every drawing component and the world resolve names through.
+    void setResources(game::Resources* resources);
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -161,6 +169,8 @@ private:
     std::unique_ptr<LevelLoader> m_levels;
     // The camera and scale state of the drawing passes.
     std::unique_ptr<GameView> m_view;
+    // Sky, ground and the parallax layers with their decoration sprites.
+    std::unique_ptr<Themes> m_themes;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

@@ -9,6 +9,7 @@
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
+#include "gamelayer/ThemesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "game/LuaResources.h"
 #include "lua/LuaState.h"
@@ -113,6 +114,7 @@ TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     addTable(DRAWING_FUNCTIONS, names);
     addTable(LEVEL_FUNCTIONS, names);
     addTable(VIEW_FUNCTIONS, names);
+    addTable(THEME_FUNCTIONS, names);
     // A later table would silently replace an earlier table's function.
     Names unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());
