@@ -5,12 +5,15 @@
 #include "gamelayer/DirectDrawing.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/GameApp.h"
+#include "gamelayer/GameDrawing.h"
 #include "gamelayer/GameView.h"
 #include "gamelayer/Joints.h"
 #include "gamelayer/LevelLoader.h"
+#include "gamelayer/MaskedImage.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/Themes.h"
+#include "gamelayer/Trajectories.h"
 #include "gamelayer/WorldObjects.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
@@ -77,12 +80,16 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
       m_view(std::make_unique<GameView>(*m_world, app)),
       m_themes(std::make_unique<Themes>(context, *m_view, *m_drawing, *this,
-                                        [this](float r, float g, float b) { setBGColor(r, g, b); }))
+                                        [this](float r, float g, float b) { setBGColor(r, g, b); })),
+      m_trajectories(std::make_unique<Trajectories>()),
+      m_masked(new MaskedImage(context)),
+      m_gameDrawing(std::make_unique<GameDrawing>(context, *m_view, *m_world, *m_trajectories, *m_masked))
 {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
     // A script error in a contact callback is kept until Step has returned.
     m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
+    m_levels->setLevelReset([trails = m_trajectories.get()] { trails->clear(); });
     registerApi();
 
     std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
@@ -117,6 +124,7 @@ void GameLua::setResources(game::Resources* resources)
 {
     m_world->setResources(resources);
     m_themes->setResources(resources);
+    m_gameDrawing->setResources(resources);
 }
 
 lang::String GameLua::resolve(const lang::String& path) const

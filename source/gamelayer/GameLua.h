@@ -32,8 +32,11 @@ class WebView;
 }
 
 class GameApp;
+class GameDrawing;
 class GameView;
+class MaskedImage;
 class Themes;
+class Trajectories;
 class PhysicsStep;
 class DirectDrawing;
 class Joints;
@@ -84,6 +87,8 @@ public:
     LevelLoader& levels() { return *m_levels; }
     GameView& view() { return *m_view; }
     Themes& themes() { return *m_themes; }
+    Trajectories& trajectories() { return *m_trajectories; }
+    MaskedImage& maskedImage() { return *m_masked; }
 
     // The registry every drawing component and the world resolve names through.
     void setResources(game::Resources* resources);
@@ -171,6 +176,10 @@ private:
     std::unique_ptr<GameView> m_view;
     // Sky, ground and the parallax layers with their decoration sprites.
     std::unique_ptr<Themes> m_themes;
+    // The game pass: objects by z order, the trails, the masked-image batch.
+    std::unique_ptr<Trajectories> m_trajectories;
+    lang::Ptr<MaskedImage> m_masked;
+    std::unique_ptr<GameDrawing> m_gameDrawing;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

@@ -3,12 +3,14 @@
 #include "gamelayer/GameLuaBinding.h"
 
 #include "gamelayer/DirectDrawingBinding.h"
+#include "gamelayer/GameDrawingBinding.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/ServiceStubs.h"
 #include "gamelayer/ThemesBinding.h"
+#include "gamelayer/TrajectoriesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "lua/LuaState.h"
 
@@ -81,7 +83,8 @@ const lua::FunctionList<GameLua> GAME_HOST_FUNCTIONS(HOST);
 const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
-// the absent services, world objects, joints, drawing, levels, the view, the theme.
+// the absent services, world objects, joints, drawing, levels, the view, the theme,
+// the game pass, the trails.
 void GameLua::registerApi()
 {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
@@ -92,4 +95,6 @@ void GameLua::registerApi()
     registerFunctions(m_levels.get(), LEVEL_FUNCTIONS);
     registerFunctions(m_view.get(), VIEW_FUNCTIONS);
     registerFunctions(m_themes.get(), THEME_FUNCTIONS);
+    registerFunctions(m_gameDrawing.get(), GAME_DRAWING_FUNCTIONS);
+    registerFunctions(m_trajectories.get(), TRAJECTORY_FUNCTIONS);
 }

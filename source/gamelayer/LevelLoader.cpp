@@ -149,6 +149,8 @@ void LevelLoader::clearWorld() {
     // The records go first: the bodies take their Box2D joints with them.
     m_joints.clear();
     m_world.removeAllObjects();
+    if (m_levelReset)
+        m_levelReset();
 }
 
 // A level file that cannot be used is reported with its cause and leaves

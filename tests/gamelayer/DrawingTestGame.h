@@ -41,6 +41,16 @@ inline void writeSheet(const std::string& path)
     game_test::writeFile(path, sheet.container().data);
 }
 
+// "house": the tile at the origin and the deco 30 to the right, 10 up.
+inline void writeComposites(const std::string& path)
+{
+    game_test::Bytes composites;
+    composites.i16(1).i16(1).utf("house").i16(2).utf("tile").i16(0).i16(0).utf("deco").i16(30).i16(-10);
+    game_test::Bytes set;
+    set.chunk("COMP", composites);
+    game_test::writeFile(path, set.container().data);
+}
+
 // Where a draw's top-left corner lands in the window, for draws without rotation.
 inline float screenX(const ImageDraw& d) { return (d.x + d.state.translation[0]) * d.state.scale[0]; }
 inline float screenY(const ImageDraw& d) { return (d.y + d.state.translation[1]) * d.state.scale[1]; }
@@ -55,10 +65,11 @@ protected:
     void SetUp() override
     {
         writeSheet(game.folder + "/art/sheet.dat");
+        writeComposites(game.folder + "/art/houses.dat");
         app = game.start(&context);
         lua = app->gameLua();
-        run("res.createSpriteSheet('art/sheet.dat') objects.world = {} objects.joints = {} deadBlocks = {} "
-            "function removeBlocks() end");
+        run("res.createSpriteSheet('art/sheet.dat') res.createCompoSpriteSet('art/houses.dat') "
+            "objects.world = {} objects.joints = {} deadBlocks = {} function removeBlocks() end");
         context.forget();
     }
 

@@ -4,12 +4,14 @@
 #include "FakeHost.h"
 
 #include "gamelayer/DirectDrawingBinding.h"
+#include "gamelayer/GameDrawingBinding.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/GameLuaBinding.h"
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/ThemesBinding.h"
+#include "gamelayer/TrajectoriesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "game/LuaResources.h"
 #include "lua/LuaState.h"
@@ -56,9 +58,10 @@ std::map<std::string, std::vector<std::string>> readList() {
             fields.push_back(trim(field));
         EXPECT_EQ(fields.size(), 4u) << "line " << number << ": " << line;
         EXPECT_FALSE(object.empty()) << "line " << number << " comes before any [object]";
-        if (fields.size() == 4)
+        if (fields.size() == 4) {
             for (const std::string& field : fields)
                 EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
+        }
         list[object].push_back(fields[0]);
     }
     return list;
@@ -115,6 +118,8 @@ TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     addTable(LEVEL_FUNCTIONS, names);
     addTable(VIEW_FUNCTIONS, names);
     addTable(THEME_FUNCTIONS, names);
+    addTable(GAME_DRAWING_FUNCTIONS, names);
+    addTable(TRAJECTORY_FUNCTIONS, names);
     // A later table would silently replace an earlier table's function.
     Names unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());
