@@ -9,6 +9,7 @@
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/ServiceStubs.h"
+#include "gamelayer/TextClipperBinding.h"
 #include "gamelayer/ThemesBinding.h"
 #include "gamelayer/TrajectoriesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
@@ -17,12 +18,12 @@
 namespace {
 
 // (path, target table, key)
-int loadLuaFileToObject(GameLua& game, lua::LuaState* state) {
-    lang::String path = state->toString(1);
-    lua::LuaTable target = state->toTable(2);
-    lang::String key = state->toString(3);
-    game.loadScriptIntoObject(path, target, key);
-    return 0;
+int loadLuaFileToObject(GameLua &game, lua::LuaState *state) {
+  lang::String path = state->toString(1);
+  lua::LuaTable target = state->toTable(2);
+  lang::String key = state->toString(3);
+  game.loadScriptIntoObject(path, target, key);
+  return 0;
 }
 
 const lua::Function<GameLua> HOST[] = {
@@ -34,8 +35,10 @@ const lua::Function<GameLua> HOST[] = {
     {"setFullScreenMode", lua::bind<&GameLua::setFullScreenMode>},
     {"setResolution", lua::bind<&GameLua::setResolution>},
     {"isInFullScreenMode", lua::bind<&GameLua::isInFullScreenMode>},
-    {"setIsMultitouchMouseWheelSimulationEnabled", lua::bind<&GameLua::setIsMultitouchMouseWheelSimulationEnabled>},
-    {"doesMouseClickSetsTouchCount", lua::bind<&GameLua::doesMouseClickSetsTouchCount>},
+    {"setIsMultitouchMouseWheelSimulationEnabled",
+     lua::bind<&GameLua::setIsMultitouchMouseWheelSimulationEnabled>},
+    {"doesMouseClickSetsTouchCount",
+     lua::bind<&GameLua::doesMouseClickSetsTouchCount>},
     {"enableSmoothZooming", lua::bind<&GameLua::enableSmoothZooming>},
     {"saveLuaFile", lua::bind<&GameLua::saveLuaFile>},
     {"throwException", lua::bind<&GameLua::throwException>},
@@ -60,7 +63,8 @@ const lua::Function<ServiceStubs> SERVICES[] = {
     {"getLeaderboardScoresForPlayers", lua::bind<&ServiceStubs::noArguments>},
     {"showLeaderboards", lua::bind<&ServiceStubs::noArguments>},
     {"showAchievements", lua::bind<&ServiceStubs::noArguments>},
-    {"getLeaderboardScoresForRange", lua::bind<&ServiceStubs::getLeaderboardScoresForRange>},
+    {"getLeaderboardScoresForRange",
+     lua::bind<&ServiceStubs::getLeaderboardScoresForRange>},
     {"postHighscore", lua::bind<&ServiceStubs::postHighscore>},
     {"showAdvertisement", lua::bind<&ServiceStubs::noArguments>},
     {"hideAdvertisement", lua::bind<&ServiceStubs::noArguments>},
@@ -69,8 +73,10 @@ const lua::Function<ServiceStubs> SERVICES[] = {
     {"requestAndShowVideo", lua::bind<&ServiceStubs::noArguments>},
     {"requestAd", lua::bind<&ServiceStubs::noArguments>},
     {"logFlurryEvent", lua::bind<&ServiceStubs::logFlurryEvent>},
-    {"logFlurryEventWithParam", lua::bind<&ServiceStubs::logFlurryEventWithParam>},
-    {"logFlurryEventWithParams", lua::bind<&ServiceStubs::logFlurryEventWithParams>},
+    {"logFlurryEventWithParam",
+     lua::bind<&ServiceStubs::logFlurryEventWithParam>},
+    {"logFlurryEventWithParams",
+     lua::bind<&ServiceStubs::logFlurryEventWithParams>},
     {"enableiAds", lua::bind<&ServiceStubs::noArguments>},
     {"disableiAds", lua::bind<&ServiceStubs::noArguments>},
     {"requestInterstitial", lua::bind<&ServiceStubs::noArguments>},
@@ -83,18 +89,18 @@ const lua::FunctionList<GameLua> GAME_HOST_FUNCTIONS(HOST);
 const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
-// the absent services, world objects, joints, drawing, levels, the view, the theme,
-// the game pass, the trails.
-void GameLua::registerApi()
-{
-    registerFunctions(this, GAME_HOST_FUNCTIONS);
-    registerFunctions(&m_services, SERVICE_FUNCTIONS);
-    registerFunctions(m_world.get(), WORLD_OBJECT_FUNCTIONS);
-    registerFunctions(m_joints.get(), JOINT_FUNCTIONS);
-    registerFunctions(m_drawing.get(), DRAWING_FUNCTIONS);
-    registerFunctions(m_levels.get(), LEVEL_FUNCTIONS);
-    registerFunctions(m_view.get(), VIEW_FUNCTIONS);
-    registerFunctions(m_themes.get(), THEME_FUNCTIONS);
-    registerFunctions(m_gameDrawing.get(), GAME_DRAWING_FUNCTIONS);
-    registerFunctions(m_trajectories.get(), TRAJECTORY_FUNCTIONS);
+// the absent services, world objects, joints, drawing, levels, the view, the
+// theme, the game pass, the trails, text clipping.
+void GameLua::registerApi() {
+  registerFunctions(this, GAME_HOST_FUNCTIONS);
+  registerFunctions(&m_services, SERVICE_FUNCTIONS);
+  registerFunctions(m_world.get(), WORLD_OBJECT_FUNCTIONS);
+  registerFunctions(m_joints.get(), JOINT_FUNCTIONS);
+  registerFunctions(m_drawing.get(), DRAWING_FUNCTIONS);
+  registerFunctions(m_levels.get(), LEVEL_FUNCTIONS);
+  registerFunctions(m_view.get(), VIEW_FUNCTIONS);
+  registerFunctions(m_themes.get(), THEME_FUNCTIONS);
+  registerFunctions(m_gameDrawing.get(), GAME_DRAWING_FUNCTIONS);
+  registerFunctions(m_trajectories.get(), TRAJECTORY_FUNCTIONS);
+  registerFunctions(m_clipper.get(), TEXT_CLIPPER_FUNCTIONS);
 }
