@@ -59,7 +59,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
         m_lua.get(), context, [](const lang::String& address) { return pf::Launcher().open(address); });
 
     framework::StartupConfig& config = framework::startupConfig();
-    lang::String dataDirectory = os->basePath() + config.dataPath;
+    m_dataDirectory = os->basePath() + config.dataPath;
+    const lang::String& dataDirectory = m_dataDirectory;
     context->setShaderPath(joinPath(dataDirectory, "shaders/"));
     m_resources->resources().setPath(dataDirectory);
 

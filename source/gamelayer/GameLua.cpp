@@ -33,33 +33,44 @@ namespace {
 // Script loading reports a failure in the Abort/Retry/Ignore box and goes on;
 // errors that are not ours get the same treatment. With a path, the file that
 // failed to load is named on the debug output first.
-template <class Body> void reportFailures(const lang::String *path, Body body) {
-  try {
-    body();
-  } catch (const lang::Throwable &e) {
-    if (path)
-      lang::debugPrint("Unable to load lua file %s\n", path->c_str());
-    e.report();
-  } catch (const std::exception &e) {
-    if (path)
-      lang::debugPrint("Unable to load lua file %s\n", path->c_str());
-    lang::Exception(lang::Format("{0}", e.what())).report();
-  }
+template <class Body>
+void reportFailures(const lang::String* path, Body body)
+{
+    try {
+        body();
+    } catch (const lang::Throwable& e) {
+        if (path)
+            lang::debugPrint("Unable to load lua file %s\n", path->c_str());
+        e.report();
+    } catch (const std::exception& e) {
+        if (path)
+            lang::debugPrint("Unable to load lua file %s\n", path->c_str());
+        lang::Exception(lang::Format("{0}", e.what())).report();
+    }
 }
 
-float clampColour(float v) {
-  if (!(v > 0))
-    return 0;
-  return v > 255 ? 255 : v;
+float clampColour(float v)
+{
+    if (!(v > 0))
+        return 0;
+    return v > 255 ? 255 : v;
 }
 
 } // namespace
 
-GameLua::GameLua(lua::LuaState *state, GameApp *app, gr::Context *context)
-    : LuaObject(state), m_state(state), m_app(app), m_context(context),
-      m_keyPressed(state), m_keyReleased(state), m_keyHold(state),
-      m_cursor(state), m_multitouchSweep(state), m_multitouchZoom(state),
-      m_objects(state), m_clippedText(state),
+GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
+    : LuaObject(state),
+      m_state(state),
+      m_app(app),
+      m_context(context),
+      m_keyPressed(state),
+      m_keyReleased(state),
+      m_keyHold(state),
+      m_cursor(state),
+      m_multitouchSweep(state),
+      m_multitouchZoom(state),
+      m_objects(state),
+      m_clippedText(state),
       m_world(std::make_unique<WorldObjects>(state, m_objects)),
       m_physics(std::make_unique<PhysicsStep>(*m_world, *this)),
       m_drawing(std::make_unique<DirectDrawing>(context)),
@@ -67,304 +78,351 @@ GameLua::GameLua(lua::LuaState *state, GameApp *app, gr::Context *context)
       m_contacts(std::make_unique<ContactListener>(*m_world, *this, m_objects)),
       m_levels(std::make_unique<LevelLoader>(
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
-          [this](const lang::String &path) { return resolve(path); },
-          m_scriptKey)),
+          [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
       m_view(std::make_unique<GameView>(*m_world, app)),
-      m_themes(std::make_unique<Themes>(
-          context, *m_view, *m_drawing, *this,
-          [this](float r, float g, float b) { setBGColor(r, g, b); })),
+      m_themes(std::make_unique<Themes>(context, *m_view, *m_drawing, *this,
+                                        [this](float r, float g, float b) { setBGColor(r, g, b); })),
       m_trajectories(std::make_unique<Trajectories>()),
       m_masked(new MaskedImage(context)),
-      m_gameDrawing(std::make_unique<GameDrawing>(context, *m_view, *m_world,
-                                                  *m_trajectories, *m_masked)),
-      m_clipper(std::make_unique<TextClipper>(m_clippedText)) {
-  m_world->setJointLinks(m_joints.get());
-  m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
-  // A script error in a contact callback is kept until Step has returned.
-  m_physics->setAfterWorldStep(
-      [contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
-  m_levels->setLevelReset([trails = m_trajectories.get()] { trails->clear(); });
-  registerApi();
+      m_gameDrawing(std::make_unique<GameDrawing>(context, *m_view, *m_world, *m_trajectories, *m_masked)),
+      m_clipper(std::make_unique<TextClipper>(m_clippedText))
+{
+    m_world->setJointLinks(m_joints.get());
+    m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
+    // A script error in a contact callback is kept until Step has returned.
+    m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
+    m_levels->setLevelReset([trails = m_trajectories.get()] { trails->clear(); });
+    registerApi();
 
-  std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
-  std::memcpy(m_saveKey, tvh::SAVE_KEY, sizeof m_saveKey);
+    std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
+    std::memcpy(m_saveKey, tvh::SAVE_KEY, sizeof m_saveKey);
 
-  setNumber("screenWidth", m_context->width());
-  setNumber("screenHeight", m_context->height());
-  setTable("keyPressed", m_keyPressed);
-  setTable("keyReleased", m_keyReleased);
-  setTable("keyHold", m_keyHold);
-  setTable("cursor", m_cursor);
-  setTable("multitouchSweep", m_multitouchSweep);
-  setTable("multitouchZoom", m_multitouchZoom);
-  m_multitouchZoom.setNumber("zoomCoolingTime", -1);
-  setTable("clippedText", m_clippedText);
-  setTable("objects", m_objects);
+    setNumber("screenWidth", m_context->width());
+    setNumber("screenHeight", m_context->height());
+    setTable("keyPressed", m_keyPressed);
+    setTable("keyReleased", m_keyReleased);
+    setTable("keyHold", m_keyHold);
+    setTable("cursor", m_cursor);
+    setTable("multitouchSweep", m_multitouchSweep);
+    setTable("multitouchZoom", m_multitouchZoom);
+    m_multitouchZoom.setNumber("zoomCoolingTime", -1);
+    setTable("clippedText", m_clippedText);
+    setTable("objects", m_objects);
 
-  setTable("highscores",
-           PersistentTables::load(m_state, HIGHSCORES_FILE, m_saveKey));
-  setTable("settings",
-           PersistentTables::load(m_state, SETTINGS_FILE, m_saveKey));
+    setTable("highscores", PersistentTables::load(m_state, HIGHSCORES_FILE, m_saveKey));
+    setTable("settings", PersistentTables::load(m_state, SETTINGS_FILE, m_saveKey));
 
-  m_videoPlayer = new pf::VideoPlayer();
+    m_videoPlayer = new pf::VideoPlayer();
 }
 
-GameLua::~GameLua() {
-  reportFailures(nullptr,
-                 [this] { saveLuaFile(SETTINGS_FILE, "settings", true); });
-  if (m_news)
-    m_news->setObserver(nullptr);
+GameLua::~GameLua()
+{
+    reportFailures(nullptr, [this] { saveLuaFile(SETTINGS_FILE, "settings", true); });
+    if (m_news)
+        m_news->setObserver(nullptr);
 }
 
-void GameLua::setResources(game::Resources *resources) {
-  m_world->setResources(resources);
-  m_themes->setResources(resources);
-  m_gameDrawing->setResources(resources);
-  m_clipper->setResources(resources);
+void GameLua::setResources(game::Resources* resources)
+{
+    m_world->setResources(resources);
+    m_themes->setResources(resources);
+    m_gameDrawing->setResources(resources);
+    m_clipper->setResources(resources);
 }
 
-lang::String GameLua::resolve(const lang::String &path) const {
-  return m_app->os()->basePath() + path;
+lang::String GameLua::resolve(const lang::String& path) const
+{
+    if (path.startsWith("/"))
+        return path;
+    return m_app->dataDirectory() + path;
 }
 
-void GameLua::runScript(const lang::String &path, const lang::String &chunkName,
-                        const lua::LuaTable *env) {
-  lang::Array<uint8_t> text =
-      EncryptedFile::readDecrypted(resolve(path), m_scriptKey);
-  io::ByteArrayInputStream in(text.data(), text.size());
-  m_state->runChunk(&in, chunkName, env);
+void GameLua::runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env)
+{
+    lang::Array<uint8_t> text = EncryptedFile::readDecrypted(resolve(path), m_scriptKey);
+    io::ByteArrayInputStream in(text.data(), text.size());
+    m_state->runChunk(&in, chunkName, env);
 }
 
-void GameLua::loadScriptIntoTable(const lang::String &path,
-                                  const lang::String &tableName) {
-  reportFailures(&path, [&] {
-    if (tableName.empty()) {
-      runScript(path, path, this);
+void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& tableName)
+{
+    reportFailures(&path, [&] {
+        if (tableName.empty()) {
+            runScript(path, path, this);
+        } else {
+            lua::LuaTable table(m_state);
+            runScript(path, path, &table);
+            setTable(tableName, table);
+        }
+    });
+}
+
+void GameLua::loadGameLogic(const lang::String& path)
+{
+    reportFailures(nullptr, [&] {
+        runScript(path, path, this);
+        call("updateValues");
+        m_gameLogicLoaded = true;
+    });
+}
+
+void GameLua::update(float dt)
+{
+    m_app->startFrameAudio();
+
+    setNumber("screenWidth", m_context->width());
+    setNumber("screenHeight", m_context->height());
+
+    if (m_app->zoom() != m_app->previousZoom()) {
+        double level = getDouble("zoomLevel");
+        setNumber("zoomLevel", level + (m_app->zoom() - m_app->previousZoom()) * 0.5);
+    }
+
+    publishTouches();
+
+    // Fixed steps with removeBlocks after each, then the sync of every object
+    // (only while physics is enabled).
+    m_physics->update(dt);
+
+    deliverVersionResults();
+
+    call("update", dt, dt);
+}
+
+void GameLua::draw()
+{
+    call("draw");
+}
+
+void GameLua::publishTouches()
+{
+    lua::LuaTable touches(m_state);
+    if (m_app->isButtonDown(framework::BUTTON_LEFT)) {
+        lua::LuaTable touch(m_state);
+        touch.setNumber("x", m_cursor.getDouble("x"));
+        touch.setNumber("y", m_cursor.getDouble("y"));
+        touches.setTable("1", touch);
+        setNumber("touchcount", 1);
     } else {
-      lua::LuaTable table(m_state);
-      runScript(path, path, &table);
-      setTable(tableName, table);
+        setNumber("touchcount", 0);
     }
-  });
+    setTable("touches", touches);
 }
 
-void GameLua::loadGameLogic(const lang::String &path) {
-  reportFailures(nullptr, [&] {
-    runScript(path, path, this);
-    call("updateValues");
-    m_gameLogicLoaded = true;
-  });
-}
-
-void GameLua::update(float dt) {
-  m_app->startFrameAudio();
-
-  setNumber("screenWidth", m_context->width());
-  setNumber("screenHeight", m_context->height());
-
-  if (m_app->zoom() != m_app->previousZoom()) {
-    double level = getDouble("zoomLevel");
-    setNumber("zoomLevel",
-              level + (m_app->zoom() - m_app->previousZoom()) * 0.5);
-  }
-
-  publishTouches();
-
-  // Fixed steps with removeBlocks after each, then the sync of every object
-  // (only while physics is enabled).
-  m_physics->update(dt);
-
-  deliverVersionResults();
-
-  call("update", dt, dt);
-}
-
-void GameLua::draw() { call("draw"); }
-
-void GameLua::publishTouches() {
-  lua::LuaTable touches(m_state);
-  if (m_app->isButtonDown(framework::BUTTON_LEFT)) {
-    lua::LuaTable touch(m_state);
-    touch.setNumber("x", m_cursor.getDouble("x"));
-    touch.setNumber("y", m_cursor.getDouble("y"));
-    touches.setTable("1", touch);
-    setNumber("touchcount", 1);
-  } else {
-    setNumber("touchcount", 0);
-  }
-  setTable("touches", touches);
-}
-
-void GameLua::postLatestVersion(const lang::String &version,
-                                const lang::String &message) {
-  std::lock_guard<std::mutex> lock(m_versionLock);
-  m_latestVersion = version;
-  m_versionMessage = message;
-  m_versionResultReady = true;
-}
-
-void GameLua::postUpdateFlag(bool updateAvailable) {
-  std::lock_guard<std::mutex> lock(m_versionLock);
-  m_updateFlag = updateAvailable;
-  m_updateFlagReady = true;
-}
-
-void GameLua::deliverVersionResults() {
-  bool resultReady, flagReady, flag;
-  lang::String version, message;
-  {
+void GameLua::postLatestVersion(const lang::String& version, const lang::String& message)
+{
     std::lock_guard<std::mutex> lock(m_versionLock);
-    resultReady = m_versionResultReady;
-    m_versionResultReady = false;
-    flagReady = m_updateFlagReady;
-    flag = m_updateFlag;
-    if (resultReady) {
-      version = m_latestVersion;
-      message = m_versionMessage;
+    m_latestVersion = version;
+    m_versionMessage = message;
+    m_versionResultReady = true;
+}
+
+void GameLua::postUpdateFlag(bool updateAvailable)
+{
+    std::lock_guard<std::mutex> lock(m_versionLock);
+    m_updateFlag = updateAvailable;
+    m_updateFlagReady = true;
+}
+
+void GameLua::deliverVersionResults()
+{
+    bool resultReady, flagReady, flag;
+    lang::String version, message;
+    {
+        std::lock_guard<std::mutex> lock(m_versionLock);
+        resultReady = m_versionResultReady;
+        m_versionResultReady = false;
+        flagReady = m_updateFlagReady;
+        flag = m_updateFlag;
+        if (resultReady) {
+            version = m_latestVersion;
+            message = m_versionMessage;
+        }
     }
-  }
-  if (resultReady)
-    call("latestVersionNumberReceived", version, message);
-  // The flag stays ready: the scripts hear it every frame.
-  if (flagReady)
-    call("updateAvailable", flag);
+    if (resultReady)
+        call("latestVersionNumberReceived", version, message);
+    // The flag stays ready: the scripts hear it every frame.
+    if (flagReady)
+        call("updateAvailable", flag);
 }
 
 // Host functions.
 
-void GameLua::requestExit() { m_app->requestQuit(); }
-
-void GameLua::print(lang::String text) { lang::debugPrint("%s", text.c_str()); }
-
-void GameLua::setBGColor(float r, float g, float b) {
-  uint32_t red = static_cast<uint32_t>(clampColour(r));
-  uint32_t green = static_cast<uint32_t>(clampColour(g));
-  uint32_t blue = static_cast<uint32_t>(clampColour(b));
-  m_background = red * 65536 + green * 256 + blue;
+void GameLua::requestExit()
+{
+    m_app->requestQuit();
 }
 
-void GameLua::captureMouse(bool on) { m_app->os()->captureMouse(on); }
-
-bool GameLua::isMouseCaptured() { return m_app->os()->isMouseCaptured(); }
-
-void GameLua::setFullScreenMode(bool on) { m_app->os()->setFullscreen(on); }
-
-void GameLua::setResolution(float width, float height) {
-  m_app->os()->setResolution(static_cast<int>(width), static_cast<int>(height));
+void GameLua::print(lang::String text)
+{
+    lang::debugPrint("%s", text.c_str());
 }
 
-bool GameLua::isInFullScreenMode() { return m_app->os()->isFullscreen(); }
-
-void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on) {
-  m_app->setWheelGestureSimulation(on);
+void GameLua::setBGColor(float r, float g, float b)
+{
+    uint32_t red = static_cast<uint32_t>(clampColour(r));
+    uint32_t green = static_cast<uint32_t>(clampColour(g));
+    uint32_t blue = static_cast<uint32_t>(clampColour(b));
+    m_background = red * 65536 + green * 256 + blue;
 }
 
-bool GameLua::doesMouseClickSetsTouchCount() { return true; }
-
-void GameLua::enableSmoothZooming(bool on) { m_app->setSmoothZooming(on); }
-
-void GameLua::saveLuaFile(lang::String fileName, lang::String tableName,
-                          bool toApplicationData) {
-  if (toApplicationData) {
-    PersistentTables::saveEncrypted(getTable(tableName), fileName, m_saveKey);
-  } else {
-    lua::LuaTable table;
-    if (isTable(tableName))
-      table = getTable(tableName);
-    PersistentTables::savePlain(table, resolve(fileName));
-  }
+void GameLua::captureMouse(bool on)
+{
+    m_app->os()->captureMouse(on);
 }
 
-void GameLua::throwException(lang::String) {
-  throw lang::Exception(lang::Format(""));
+bool GameLua::isMouseCaptured()
+{
+    return m_app->os()->isMouseCaptured();
 }
 
-void GameLua::setGameOn(bool on) { m_app->os()->setIdleAllowed(!on); }
+void GameLua::setFullScreenMode(bool on)
+{
+    m_app->os()->setFullscreen(on);
+}
 
-bool GameLua::checkForLuaFile(lang::String path) {
-  // Opening is the test: the bundle or the file system may hold the file.
-  try {
-    io::FileInputStream in(resolve(path));
+void GameLua::setResolution(float width, float height)
+{
+    m_app->os()->setResolution(static_cast<int>(width), static_cast<int>(height));
+}
+
+bool GameLua::isInFullScreenMode()
+{
+    return m_app->os()->isFullscreen();
+}
+
+void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on)
+{
+    m_app->setWheelGestureSimulation(on);
+}
+
+bool GameLua::doesMouseClickSetsTouchCount()
+{
     return true;
-  } catch (const lang::IOException &) {
-    return false;
-  }
 }
 
-void GameLua::unlockAchievement(lang::String a, lang::String b) {
-  lang::debugPrint("Unlocking achievement %s %s\n", a.c_str(), b.c_str());
+void GameLua::enableSmoothZooming(bool on)
+{
+    m_app->setSmoothZooming(on);
 }
 
-void GameLua::createVantornNews(float, float, float, float) {
-  if (m_news)
-    return;
-  m_news = new pf::WebView();
-  m_news->setObserver(this);
+void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toApplicationData)
+{
+    if (toApplicationData) {
+        PersistentTables::saveEncrypted(getTable(tableName), fileName, m_saveKey);
+    } else {
+        lua::LuaTable table;
+        if (isTable(tableName))
+            table = getTable(tableName);
+        PersistentTables::savePlain(table, resolve(fileName));
+    }
 }
 
-void GameLua::destroyVantornNews() {
-  if (!m_news)
-    return;
-  m_news->setObserver(nullptr);
-  m_news = nullptr;
+void GameLua::throwException(lang::String)
+{
+    throw lang::Exception(lang::Format(""));
 }
 
-void GameLua::loadVantornNewsContent(lang::String) {
-  reloadVantornNewsContent();
+void GameLua::setGameOn(bool on)
+{
+    m_app->os()->setIdleAllowed(!on);
 }
 
-void GameLua::reloadVantornNewsContent() {
-  if (!m_news)
-    return;
-  setBoolean("vantornNewsURLIsLoaded", false);
-  m_news->load();
+bool GameLua::checkForLuaFile(lang::String path)
+{
+    // Opening is the test: the bundle or the file system may hold the file.
+    try {
+        io::FileInputStream in(resolve(path));
+        return true;
+    } catch (const lang::IOException&) {
+        return false;
+    }
 }
 
-void GameLua::showVantornNews() {
-  if (m_news)
-    setBoolean("vantornNewsIsShown", true);
+void GameLua::unlockAchievement(lang::String a, lang::String b)
+{
+    lang::debugPrint("Unlocking achievement %s %s\n", a.c_str(), b.c_str());
 }
 
-void GameLua::hideVantornNews() {
-  if (m_news)
-    setBoolean("vantornNewsIsShown", false);
+void GameLua::createVantornNews(float, float, float, float)
+{
+    if (m_news)
+        return;
+    m_news = new pf::WebView();
+    m_news->setObserver(this);
 }
 
-void GameLua::webViewPageLoaded(bool loaded, const lang::String &title,
-                                void *) {
-  setBoolean("vantornNewsURLIsLoaded", loaded && title == NEWS_PAGE_TITLE);
+void GameLua::destroyVantornNews()
+{
+    if (!m_news)
+        return;
+    m_news->setObserver(nullptr);
+    m_news = nullptr;
 }
 
-void GameLua::videoFinished() { m_app->os()->activate(); }
-
-void GameLua::playVideo(lang::String path) {
-  // The desktop has no video playback; the path is only resolved.
-  (void)resolve(path);
+void GameLua::loadVantornNewsContent(lang::String)
+{
+    reloadVantornNewsContent();
 }
 
-void GameLua::printGlobals() {
-  forEach([](const lua::LuaEntry &entry) {
-    if (entry.valueType() == lua::LuaType::Function)
-      return;
-    if (entry.keyType() == lua::LuaType::String)
-      lang::debugPrint("Name: %s\n", entry.keyText().c_str());
-    else if (entry.keyType() == lua::LuaType::Number)
-      lang::debugPrint("Number: %f\n", entry.keyNumber());
-  });
+void GameLua::reloadVantornNewsContent()
+{
+    if (!m_news)
+        return;
+    setBoolean("vantornNewsURLIsLoaded", false);
+    m_news->load();
 }
 
-void GameLua::loadScriptIntoObject(const lang::String &path,
-                                   lua::LuaTable &target,
-                                   const lang::String &key) {
-  reportFailures(&path, [&] {
-    // Shaped like every object table the scripts see, and addressed as the game
-    // object.
-    lua::LuaTable object(m_state);
-    object.setAddress(0, static_cast<lua::LuaObject *>(this));
-    object.setTable("_G", m_state->globals());
-    object.setTable("this", object);
-    object.setTable("gamelua", *this);
-    runScript(path, path, &object);
-    target.setTable(key, object);
-  });
+void GameLua::showVantornNews()
+{
+    if (m_news)
+        setBoolean("vantornNewsIsShown", true);
+}
+
+void GameLua::hideVantornNews()
+{
+    if (m_news)
+        setBoolean("vantornNewsIsShown", false);
+}
+
+void GameLua::webViewPageLoaded(bool loaded, const lang::String& title, void*)
+{
+    setBoolean("vantornNewsURLIsLoaded", loaded && title == NEWS_PAGE_TITLE);
+}
+
+void GameLua::videoFinished()
+{
+    m_app->os()->activate();
+}
+
+void GameLua::playVideo(lang::String path)
+{
+    // The desktop has no video playback; the path is only resolved.
+    (void)resolve(path);
+}
+
+void GameLua::printGlobals()
+{
+    forEach([](const lua::LuaEntry& entry) {
+        if (entry.valueType() == lua::LuaType::Function)
+            return;
+        if (entry.keyType() == lua::LuaType::String)
+            lang::debugPrint("Name: %s\n", entry.keyText().c_str());
+        else if (entry.keyType() == lua::LuaType::Number)
+            lang::debugPrint("Number: %f\n", entry.keyNumber());
+    });
+}
+
+void GameLua::loadScriptIntoObject(const lang::String& path, lua::LuaTable& target, const lang::String& key)
+{
+    reportFailures(&path, [&] {
+        // Shaped like every object table the scripts see, and addressed as the game object.
+        lua::LuaTable object(m_state);
+        object.setAddress(0, static_cast<lua::LuaObject*>(this));
+        object.setTable("_G", m_state->globals());
+        object.setTable("this", object);
+        object.setTable("gamelua", *this);
+        runScript(path, path, &object);
+        target.setTable(key, object);
+    });
 }

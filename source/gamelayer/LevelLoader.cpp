@@ -241,5 +241,6 @@ void LevelLoader::createDirectory(lang::String path) {
 
 bool LevelLoader::checkDirectory(lang::String path) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path.c_str()), error);
+    // Resolved like createDirectory, so that a script checks where it creates.
+    return std::filesystem::exists(std::filesystem::path(m_resolve(path).c_str()), error);
 }
