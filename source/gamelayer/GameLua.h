@@ -91,6 +91,7 @@ public:
     Trajectories& trajectories() { return *m_trajectories; }
     MaskedImage& maskedImage() { return *m_masked; }
     TextClipper& textClipper() { return *m_clipper; }
+    GameDrawing& gameDrawing() { return *m_gameDrawing; }
 
     // The registry every drawing component and the world resolve names through.
     void setResources(game::Resources* resources);
