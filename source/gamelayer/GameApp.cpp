@@ -55,7 +55,8 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context, const framewo
     m_resources = std::make_unique<game::LuaResources>(
         m_lua.get(), context, [](const lang::String& address) { return pf::Launcher().open(address); });
 
-    lang::String dataDirectory = os->basePath() + config.dataPath;
+    m_dataDirectory = os->basePath() + config.dataPath;
+    const lang::String& dataDirectory = m_dataDirectory;
     context->setShaderPath(joinPath(dataDirectory, "shaders/"));
     m_resources->resources().setPath(dataDirectory);
 
@@ -75,7 +76,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context, const framewo
 
     GameLua& host = *m_gameLua;
     host.setTable("res", *m_resources);
-    host.worldObjects().setResources(&m_resources->resources());
+    host.setResources(&m_resources->resources());
     host.setString("imagePath", config.imagePath);
     host.setString("fontPath", config.fontPath);
     host.setString("audioPath", config.audioPath);

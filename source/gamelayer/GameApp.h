@@ -67,6 +67,9 @@ public:
     void updateInput(float dt);
 
     GameLua* gameLua() const { return m_gameLua.get(); }
+    // The operating-system layer's base path followed by the configured
+    // datapath: where game scripts, levels and resources are found.
+    const lang::String& dataDirectory() const { return m_dataDirectory; }
     lua::LuaState* luaState() const { return m_lua.get(); }
     // The scripts' `res`.
     game::LuaResources* resources() const { return m_resources.get(); }
@@ -96,6 +99,7 @@ private:
     };
 
     gr::Context* m_context;
+    lang::String m_dataDirectory;
     lang::Ptr<lua::LuaState> m_lua;
     // The key names of the three key tables, written every frame.
     std::unique_ptr<lua::InternedKeys> m_keyNames;

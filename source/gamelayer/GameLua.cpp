@@ -5,12 +5,17 @@
 #include "gamelayer/DirectDrawing.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/GameApp.h"
+#include "gamelayer/GameDrawing.h"
 #include "gamelayer/GameView.h"
 #include "gamelayer/Joints.h"
 #include "gamelayer/LevelLoader.h"
+#include "gamelayer/MaskedImage.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/VersionCheck.h"
+#include "gamelayer/TextClipper.h"
+#include "gamelayer/Themes.h"
+#include "gamelayer/Trajectories.h"
 #include "gamelayer/WorldObjects.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
@@ -63,11 +68,17 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
       m_view(std::make_unique<GameView>(*m_world, app)),
-      m_version(std::make_unique<VersionCheck>([this] { return gameVersionText(); })) {
+      m_version(std::make_unique<VersionCheck>([this] { return gameVersionText(); })),
+      m_themes(std::make_unique<Themes>(context, *m_view, *m_drawing, *this,
+                                        [this](float r, float g, float b) { setBGColor(r, g, b); })),
+      m_trajectories(std::make_unique<Trajectories>()), m_masked(new MaskedImage(context)),
+      m_gameDrawing(std::make_unique<GameDrawing>(context, *m_view, *m_world, *m_trajectories, *m_masked)),
+      m_clipper(std::make_unique<TextClipper>(m_clippedText)) {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
     // A script error in a contact callback is kept until Step has returned.
     m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
+    m_levels->setLevelReset([trails = m_trajectories.get()] { trails->clear(); });
     registerApi();
 
     std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
@@ -110,7 +121,18 @@ void GameLua::saveSettingsAtShutdown() {
     saveLuaFile(SETTINGS_FILE, "settings", true);
 }
 
-lang::String GameLua::resolve(const lang::String& path) const { return m_app->os()->basePath() + path; }
+void GameLua::setResources(game::Resources* resources) {
+    m_world->setResources(resources);
+    m_themes->setResources(resources);
+    m_gameDrawing->setResources(resources);
+    m_clipper->setResources(resources);
+}
+
+lang::String GameLua::resolve(const lang::String& path) const {
+    if (path.startsWith("/"))
+        return path;
+    return m_app->dataDirectory() + path;
+}
 
 void GameLua::runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env) {
     lang::Array<uint8_t> text = EncryptedFile::readDecrypted(resolve(path), m_scriptKey);

@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace game {
+class Resources;
+}
 namespace gr {
 class Context;
 }
@@ -28,7 +31,12 @@ class WebView;
 }
 
 class GameApp;
+class GameDrawing;
 class GameView;
+class MaskedImage;
+class TextClipper;
+class Themes;
+class Trajectories;
 class PhysicsStep;
 class DirectDrawing;
 class Joints;
@@ -85,6 +93,14 @@ public:
     LevelLoader& levels() { return *m_levels; }
     GameView& view() { return *m_view; }
     VersionCheck& versionCheck() { return *m_version; }
+    Themes& themes() { return *m_themes; }
+    Trajectories& trajectories() { return *m_trajectories; }
+    MaskedImage& maskedImage() { return *m_masked; }
+    TextClipper& textClipper() { return *m_clipper; }
+    GameDrawing& gameDrawing() { return *m_gameDrawing; }
+
+    // The registry every drawing component and the world resolve names through.
+    void setResources(game::Resources* resources);
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -93,8 +109,8 @@ public:
     lua::LuaTable& multitouchSweepTable() { return m_multitouchSweep; }
     lua::LuaTable& multitouchZoomTable() { return m_multitouchZoom; }
 
-    // Data paths as the scripts give them, made usable: the operating-system
-    // layer's base path followed by the path.
+    // Data paths as the scripts give them, made usable: the application's
+    // data directory followed by the path. An absolute path is taken as it is.
     lang::String resolve(const lang::String& path) const;
 
     const uint8_t* scriptKey() const { return m_scriptKey; }
@@ -165,6 +181,14 @@ private:
     std::unique_ptr<GameView> m_view;
     // Its worker thread posts results that update() delivers.
     std::unique_ptr<VersionCheck> m_version;
+    // Sky, ground and the parallax layers with their decoration sprites.
+    std::unique_ptr<Themes> m_themes;
+    // The game pass: objects by z order, the trails, the masked-image batch.
+    std::unique_ptr<Trajectories> m_trajectories;
+    lang::Ptr<MaskedImage> m_masked;
+    std::unique_ptr<GameDrawing> m_gameDrawing;
+    // clipText into m_clippedText.
+    std::unique_ptr<TextClipper> m_clipper;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

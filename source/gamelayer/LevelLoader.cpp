@@ -154,6 +154,8 @@ void LevelLoader::clearWorld() {
     // The records go first: the bodies take their Box2D joints with them.
     m_joints.clear();
     m_world.removeAllObjects();
+    if (m_levelReset)
+        m_levelReset();
 }
 
 // A level file that cannot be used is reported with its cause and leaves
@@ -243,5 +245,6 @@ void LevelLoader::createDirectory(lang::String path) {
 
 bool LevelLoader::checkDirectory(lang::String path) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path.c_str()), error);
+    // Resolved like createDirectory, so that a script checks where it creates.
+    return std::filesystem::exists(std::filesystem::path(m_resolve(path).c_str()), error);
 }

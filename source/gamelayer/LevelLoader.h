@@ -49,6 +49,10 @@ public:
     void createDirectory(lang::String path);
     bool checkDirectory(lang::String path);
 
+    // Called when a level load empties the world, for the per-level state
+    // kept elsewhere (the launch trails).
+    void setLevelReset(std::function<void()> reset) { m_levelReset = std::move(reset); }
+
     // The definitions, exposed to the scripts as `blockTable` (the same table
     // across loads).
     const lua::LuaTable& blockTable() const { return m_blockTable; }
@@ -63,6 +67,7 @@ private:
     Resolver m_resolve;
     const uint8_t* m_scriptKey;
     lua::LuaTable m_blockTable;
+    std::function<void()> m_levelReset;
 
     // Reads, decrypts and runs the file into a fresh table.
     lua::LuaTable runEncrypted(const lang::String& path);

@@ -26,7 +26,7 @@ def write_config(folder, text, name="config.lua", game=True):
             if not os.path.isdir(data):
                 shutil.copytree(os.environ["TVH_PROBE_GAME"], data)
                 shutil.copytree(os.environ["TVH_GAME_SHADERS"], os.path.join(data, "shaders"))
-            f.write('datapath = "data/"\nscriptPath = "data/scripts"\n')
+            f.write('datapath = "data/"\nscriptPath = "scripts"\n')
     return path
 
 

@@ -16,6 +16,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace gr {
@@ -203,6 +204,42 @@ void GL_Context::fillRect2D(uint32_t colour, int x, int y, int width, int height
     bool opaque = (colour >> 24) == 255 && s.alphaFactor == 1.0f;
     m_batch.addRect(s, standardShader(opaque ? SHADER_VERTEXCOLOR : SHADER_VERTEXCOLOR_ALPHA), colour, float(x),
                     float(y), float(width), float(height));
+}
+
+// Each repetition is a quad of its own: textures clamp at their edges, and an
+// image may fill only part of its power-of-two texture.
+void GL_Context::drawImage2D(Image* image, const float texRect[4], int x, int y, int width, int height) {
+    Texture* texture = image ? image->texture() : nullptr;
+    if (!texture || width <= 0 || height <= 0 || !(texRect[0] > 0) || !(texRect[1] > 0))
+        return;
+    // The part of the texture the image covers.
+    const float su = float(image->width()) / float(texture->width());
+    const float sv = float(image->height()) / float(texture->height());
+    // The rectangle in repetitions of the image.
+    const float u0 = texRect[2] / texRect[0], u1 = (texRect[2] + width) / texRect[0];
+    const float v0 = texRect[3] / texRect[1], v1 = (texRect[3] + height) / texRect[1];
+    const float firstColumn = std::floor(u0), firstRow = std::floor(v0);
+    const double tiles = (double(std::ceil(u1)) - firstColumn) * (double(std::ceil(v1)) - firstRow);
+    if (!(tiles <= MAX_IMAGE_TILES)) {
+        const float uv[8] = {0, 0, su, 0, 0, sv, su, sv};
+        image->drawMapped(this, float(x), float(y), float(width), float(height), uv);
+        return;
+    }
+    for (float row = firstRow; row < v1; ++row) {
+        const float ta = std::max(v0, row), tb = std::min(v1, row + 1);
+        if (!(tb > ta))
+            continue;
+        for (float column = firstColumn; column < u1; ++column) {
+            const float sa = std::max(u0, column), sb = std::min(u1, column + 1);
+            if (!(sb > sa))
+                continue;
+            const float ua = (sa - column) * su, ub = (sb - column) * su;
+            const float va = (ta - row) * sv, vb = (tb - row) * sv;
+            const float uv[8] = {ua, va, ub, va, ua, vb, ub, vb};
+            image->drawMapped(this, x + (sa - u0) * texRect[0], y + (ta - v0) * texRect[1], (sb - sa) * texRect[0],
+                              (tb - ta) * texRect[1], uv);
+        }
+    }
 }
 
 void GL_Context::setSize(int width, int height) {

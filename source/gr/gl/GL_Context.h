@@ -39,6 +39,12 @@ public:
                                          int maxIndices, int usage) override;
     void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) override;
     void fillRect2D(uint32_t colour, int x, int y, int width, int height) override;
+    // texRect: the destination pixels one repetition of the image spans
+    // (width, height) and the offset into the repetition at the rectangle's
+    // top-left corner. The image repeats across the rectangle, one quad per
+    // repetition, up to MAX_IMAGE_TILES; beyond that it is stretched once.
+    void drawImage2D(Image* image, const float texRect[4], int x, int y, int width, int height) override;
+    static constexpr int MAX_IMAGE_TILES = 4096;
     RendererType rendererType() const override { return RENDERER_GL2; }
     void setSize(int width, int height) override;
     void beginScene() override {}
