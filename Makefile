@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz clean docs
 
 all: build
 
@@ -30,6 +30,10 @@ fuzz: deps
 	  -DTVH_FUZZ=ON -DTVH_TESTS=OFF -DTVH_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@scripts/run-fuzzers $(BUILD)-fuzz
+
+# Writes the script API reference from the lists in docs/api.
+docs:
+	@python3 tools/gen-scripting-api.py docs/api docs/scripting-api.md
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz
