@@ -4,6 +4,7 @@
 #include "gamelayer/ContactListener.h"
 #include "gamelayer/DirectDrawing.h"
 #include "gamelayer/EncryptedFile.h"
+#include "gamelayer/EngineCallbacks.h"
 #include "gamelayer/GameApp.h"
 #include "gamelayer/GameDrawing.h"
 #include "gamelayer/GameView.h"
@@ -80,6 +81,7 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
     m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
     m_levels->setLevelReset([trails = m_trajectories.get()] { trails->clear(); });
     registerApi();
+    registerCallContexts(*state);
 
     std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
     std::memcpy(m_saveKey, tvh::SAVE_KEY, sizeof m_saveKey);
@@ -137,7 +139,8 @@ lang::String GameLua::resolve(const lang::String& path) const {
 void GameLua::runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env) {
     lang::Array<uint8_t> text = EncryptedFile::readDecrypted(resolve(path), m_scriptKey);
     io::ByteArrayInputStream in(text.data(), text.size());
-    m_state->runChunk(&in, chunkName, env);
+    // "@" marks the chunk as a file: Lua's messages then read "path:line:".
+    m_state->runChunk(&in, "@" + chunkName, env);
 }
 
 void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& tableName) {

@@ -62,7 +62,7 @@ lua::LuaTable LevelLoader::runEncrypted(const lang::String& path) {
     lang::Array<uint8_t> text = EncryptedFile::readDecrypted(path, m_scriptKey);
     io::ByteArrayInputStream in(text.data(), text.size());
     lua::LuaTable table(m_state);
-    m_state->runChunk(&in, path, &table);
+    m_state->runChunk(&in, "@" + path, &table);
     return table;
 }
 

@@ -169,6 +169,10 @@ LuaState::~LuaState() {
         lua_close(m_state);
 }
 
+void LuaState::setCallContext(const lang::String& name, const lang::String& context) { m_callContexts[name] = context; }
+
+lang::String LuaState::callContext(const lang::String& name) const { return m_callContexts.get(name); }
+
 LuaState* LuaState::fromState(lua_State* L) {
     pushStateKey(L);
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -323,7 +327,11 @@ lang::String LuaState::callStackText(lua_State* L, int firstLevel, int maxLength
         if (frames++ == 0)
             add(CALL_STACK_HEADER);
         char line[512];
-        std::snprintf(line, sizeof(line), "%s(%i)\n", ar.source ? ar.source : "?", ar.currentline);
+        // A chunk named "@path" is a file; the frame shows just the path.
+        const char* source = ar.source ? ar.source : "?";
+        if (*source == '@')
+            ++source;
+        std::snprintf(line, sizeof(line), "%s(%i)\n", source, ar.currentline);
         add(line);
     }
     if (frames == 0)

@@ -37,21 +37,24 @@ TEST(ScriptHostTest, ObjectTablesOfLoadedScriptsAreShapedLikeTheGameObject) {
         EXPECT_EQ(c.value, evaluate(*app, c.expression)) << c.expression;
 }
 
-TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesIt) {
+TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesItAndWhyItWasCalled) {
     const struct {
         const char* function;
+        const char* context;
         // Brings about the native call once the function is gone.
         void (*trigger)(GameApp& app, TempGame& game);
     } cases[] = {
-        {"update", [](GameApp& app, TempGame&) { app.gameLua()->update(0.02f); }},
-        {"draw", [](GameApp& app, TempGame&) { app.gameLua()->draw(); }},
-        {"gamePaused", [](GameApp& app, TempGame&) { app.activationChanged(false); }},
-        {"removeBlocks",
+        {"update", "called by the engine every frame", [](GameApp& app, TempGame&) { app.gameLua()->update(0.02f); }},
+        {"draw", "called by the engine every frame, after update",
+         [](GameApp& app, TempGame&) { app.gameLua()->draw(); }},
+        {"gamePaused", "called by the engine when the window becomes inactive",
+         [](GameApp& app, TempGame&) { app.activationChanged(false); }},
+        {"removeBlocks", "called by the engine after each physics step",
          [](GameApp& app, TempGame&) {
              execute(app, "setPhysicsEnabled(true)");
              app.gameLua()->update(1.0f / 30.0f);
          }},
-        {"blockCollision",
+        {"blockCollision", "called by the engine when two blocks touch",
          [](GameApp& app, TempGame&) {
              execute(app, "function removeBlocks() end setPhysicsEnabled(true) "
                           "createBox('floor', '', 0, 0, 4, 1, 0, 0.5, 0, true, false, 0) "
@@ -68,7 +71,8 @@ TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesIt) {
             c.trigger(*app, game);
             ADD_FAILURE() << "no error";
         } catch (const lang::LuaException& e) {
-            EXPECT_EQ("Script function '" + std::string(c.function) + "' is not defined", e.getMessage().c_str());
+            EXPECT_EQ("Script function '" + std::string(c.function) + "' is not defined (" + c.context + ")",
+                      e.getMessage().c_str());
         }
     }
 }

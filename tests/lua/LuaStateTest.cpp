@@ -147,6 +147,32 @@ TEST(LuaStateTest, CallsScriptFunctionsByNameProtected) {
     EXPECT_EQ(env.getNumber("sum"), 2.0f);
 }
 
+TEST(LuaStateTest, CallsWithAContextSayWhyTheFunctionWasCalled) {
+    lua::LuaState state;
+    lua::LuaTable env = state.newTable();
+    run(state, "function broken() local x = nil; return x.y end\nfunction plain() return nil + 1 end", &env);
+    state.setCallContext("broken", "called every frame");
+    state.setCallContext("missing", "called after each step");
+
+    EXPECT_EQ(luaError([&] { env.call("missing"); }),
+              "Script function 'missing' is not defined (called after each step)");
+    EXPECT_EQ(luaError([&] { env.call("broken"); }),
+              "Error in script function 'broken' (called every frame):\n"
+              "[string \"test.lua\"]:1: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(1)\n(end)\n");
+    // Functions without a context keep the interpreter's text alone.
+    EXPECT_EQ(luaError([&] { env.call("plain"); }).rfind("[string \"test.lua\"]:2: attempt to perform arithmetic", 0),
+              0u);
+    EXPECT_EQ(state.top(), 0);
+}
+
+TEST(LuaStateTest, FramesOfChunksNamedAsFilesShowThePath) {
+    lua::LuaState state;
+    io::ByteArrayInputStream in("x = nil + 1", 11);
+    std::string m = luaError([&] { state.runChunk(&in, "@scripts/game.lua"); });
+    EXPECT_EQ(m, "scripts/game.lua:1: attempt to perform arithmetic on a nil value\nCall stack:\nscripts/game.lua(1)\n"
+                 "(end)\n");
+}
+
 TEST(LuaStateTest, ConversionsAreStrict) {
     lua::LuaState state;
     state.pushString("5");
