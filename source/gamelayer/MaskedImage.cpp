@@ -80,8 +80,8 @@ void MaskedImage::addSprite(const game::Sprite& sprite, float x, float y, gr::Im
     const float maskX = 1 / ((iw / tw) * iw), maskY = 1 / ((ih / th) * ih);
 
     const gr::Texture* sheet = m_sheetImage->texture();
-    const float TW = sheet ? static_cast<float>(sheet->width()) : w,
-                TH = sheet ? static_cast<float>(sheet->height()) : h;
+    const float TW = sheet ? static_cast<float>(sheet->width()) : w;
+    const float TH = sheet ? static_cast<float>(sheet->height()) : h;
     const float u[4] = {sprite.x() / TW, (sprite.x() + w) / TW, sprite.x() / TW, (sprite.x() + w) / TW};
     const float v[4] = {sprite.y() / TH, sprite.y() / TH, (sprite.y() + h) / TH, (sprite.y() + h) / TH};
 
