@@ -115,6 +115,34 @@ Glyph render(FT_Face face, unsigned code) {
     return g;
 }
 
+// The glyphs packed into one atlas; rects receives where each one went.
+RgbaImage packAtlas(const std::vector<Glyph>& glyphs, int padding, std::vector<AtlasPacker::Rect>* rects) {
+    rects->assign(glyphs.size(), AtlasPacker::Rect());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        (*rects)[i].width = glyphs[i].width;
+        (*rects)[i].height = glyphs[i].height;
+    }
+    int width = 0, height = 0;
+    if (!AtlasPacker(padding, 4096).pack(*rects, &width, &height))
+        throw lang::IOException("The glyphs do not fit a 4096 x 4096 atlas");
+    RgbaImage atlas;
+    atlas.width = width;
+    atlas.height = height;
+    atlas.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    // White everywhere (also in the padding), so that filtering at a glyph's
+    // edge fades its alpha without darkening its colour.
+    for (size_t p = 0; p < atlas.pixels.size(); p += 4)
+        atlas.pixels[p] = atlas.pixels[p + 1] = atlas.pixels[p + 2] = 255;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const AtlasPacker::Rect& r = (*rects)[i];
+        for (int y = 0; y < glyphs[i].height; ++y)
+            for (int x = 0; x < glyphs[i].width; ++x)
+                atlas.pixels[(static_cast<size_t>(r.y + y) * width + r.x + x) * 4 + 3] =
+                    glyphs[i].alpha[static_cast<size_t>(y) * glyphs[i].width + x];
+    }
+    return atlas;
+}
+
 } // namespace
 
 int runFont(int argc, char** argv) {
@@ -165,28 +193,11 @@ int runFont(int argc, char** argv) {
     for (unsigned code : codes)
         glyphs.push_back(render(ft.face, code));
 
-    std::vector<AtlasPacker::Rect> rects(glyphs.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        rects[i].width = glyphs[i].width;
-        rects[i].height = glyphs[i].height;
-    }
-    int width = 0, height = 0;
-    if (!AtlasPacker(padding, 4096).pack(rects, &width, &height))
-        throw lang::IOException("The glyphs do not fit a 4096 x 4096 atlas");
-    RgbaImage atlas;
-    atlas.width = width;
-    atlas.height = height;
-    atlas.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-    // White everywhere (also in the padding), so that filtering at a glyph's
-    // edge fades its alpha without darkening its colour.
-    for (size_t p = 0; p < atlas.pixels.size(); p += 4)
-        atlas.pixels[p] = atlas.pixels[p + 1] = atlas.pixels[p + 2] = 255;
-    for (size_t i = 0; i < glyphs.size(); ++i)
-        for (int y = 0; y < glyphs[i].height; ++y)
-            for (int x = 0; x < glyphs[i].width; ++x)
-                atlas.pixels[(static_cast<size_t>(rects[i].y + y) * width + rects[i].x + x) * 4 + 3] =
-                    glyphs[i].alpha[static_cast<size_t>(y) * glyphs[i].width + x];
+    std::vector<AtlasPacker::Rect> rects;
+    RgbaImage atlas = packAtlas(glyphs, padding, &rects);
+    const int width = atlas.width, height = atlas.height;
 
+    // The atlas is the font file's name with ".png" for its extension, beside it.
     std::string imagePath = out;
     size_t dot = imagePath.find_last_of('.');
     size_t slash = imagePath.find_last_of('/');

@@ -32,7 +32,8 @@ GL_Device::GL_Device(SDL_Window* window, Profile profile) : m_window(window), m_
         if (SDL_GL_MakeCurrent(window, m_context) != 0)
             throw lang::GraphicsException(lang::Format("SDL_GL_MakeCurrent failed with code {0}", SDL_GetError()));
         loadEntryPoints();
-    } catch (const lang::GraphicsException&) {
+    } catch (...) {
+        // The destructor does not run for a half-made device.
         SDL_GL_DeleteContext(m_context);
         throw;
     }
