@@ -265,13 +265,8 @@ void GameLua::throwException(lang::String) { throw lang::Exception(lang::Format(
 void GameLua::setGameOn(bool on) { m_app->os()->setIdleAllowed(!on); }
 
 bool GameLua::checkForLuaFile(lang::String path) {
-    // Opening is the test: the bundle or the file system may hold the file.
-    try {
-        io::FileInputStream in(resolve(path));
-        return true;
-    } catch (const lang::IOException&) {
-        return false;
-    }
+    // The bundle or the file system may hold the file.
+    return io::FileInputStream::canOpen(resolve(path));
 }
 
 void GameLua::unlockAchievement(lang::String a, lang::String b) {

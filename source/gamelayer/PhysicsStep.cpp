@@ -4,6 +4,7 @@
 #include "gamelayer/JointLinks.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
+#include "lang/math/Constants.h"
 
 #include <box2d/box2d.h>
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.2831855f;
 constexpr float RAD_TO_DEG = 57.29578f;
 
 // Below this height (y grows downwards) or beyond the level limits an object is frozen.
@@ -184,8 +183,8 @@ void PhysicsStep::interpolate(float alpha) {
         object->renderY = beta * prev.y + alpha * cur.y;
         float prevAngle = prev.angle;
         // Across the ±π seam, blend the short way round.
-        if (!(std::fabs(cur.angle - prevAngle) < PI))
-            prevAngle += prevAngle < cur.angle ? TWO_PI : -TWO_PI;
+        if (!(std::fabs(cur.angle - prevAngle) < math::PI))
+            prevAngle += prevAngle < cur.angle ? math::TWO_PI : -math::TWO_PI;
         object->renderAngle = beta * prevAngle + alpha * cur.angle;
     }
 }
