@@ -20,8 +20,7 @@ const EngineCallback ENGINE_CALLBACKS[] = {
 
 const int ENGINE_CALLBACK_COUNT = static_cast<int>(sizeof ENGINE_CALLBACKS / sizeof ENGINE_CALLBACKS[0]);
 
-void registerCallContexts(lua::LuaState& state)
-{
+void registerCallContexts(lua::LuaState& state) {
     for (const EngineCallback& callback : ENGINE_CALLBACKS)
         state.setCallContext(callback.name, lang::String("called by the engine ") + callback.when);
 }

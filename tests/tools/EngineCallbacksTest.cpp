@@ -18,15 +18,13 @@ struct Described {
     std::string needed;
 };
 
-std::string trim(const std::string& s)
-{
+std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t");
     size_t b = s.find_last_not_of(" \t\r");
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-std::vector<std::pair<std::string, Described>> readCallbacks()
-{
+std::vector<std::pair<std::string, Described>> readCallbacks() {
     std::ifstream in(CALLBACKS_LIST);
     EXPECT_TRUE(in.good()) << CALLBACKS_LIST;
     std::vector<std::pair<std::string, Described>> list;
@@ -52,8 +50,7 @@ std::vector<std::pair<std::string, Described>> readCallbacks()
     return list;
 }
 
-TEST(EngineCallbacksTest, TheDescribedCallbacksAreTheEnginesOwn)
-{
+TEST(EngineCallbacksTest, TheDescribedCallbacksAreTheEnginesOwn) {
     auto described = readCallbacks();
     ASSERT_EQ(described.size(), static_cast<size_t>(ENGINE_CALLBACK_COUNT));
     for (int i = 0; i < ENGINE_CALLBACK_COUNT; ++i) {
