@@ -448,6 +448,37 @@ void ImageReader::readNTX() {
 
 // ---- PVR --------------------------------------------------------------------
 
+// The surface format a PVR header's pixel-type byte (and its alpha flag) names.
+static SurfaceFormat pvrSurfaceFormat(uint32_t flags, const lang::String& name) {
+    switch (flags & 0xFF) {
+    case 0x10:
+        return SurfaceFormat::SURFACE_R4G4B4A4;
+    case 0x11:
+        return SurfaceFormat::SURFACE_R5G5B5A1;
+    case 0x12:
+        return SurfaceFormat::SURFACE_A8B8G8R8;
+    case 0x13:
+        return SurfaceFormat::SURFACE_R5G6B5;
+    case 0x15:
+        return SurfaceFormat::SURFACE_B8G8R8;
+    case 0x16:
+        return SurfaceFormat::SURFACE_L8;
+    case 0x17:
+        return SurfaceFormat::SURFACE_A8L8;
+    case 0x18:
+        return (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_2BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_2BPP;
+    case 0x19:
+        return (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_4BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_4BPP;
+    case 0x1A:
+        return SurfaceFormat::SURFACE_A8R8G8B8;
+    case 0x36:
+        return SurfaceFormat::SURFACE_ETC1_RGB_4BPP;
+    default:
+        throw lang::Exception(Format("Unsupported surface format {0} while reading PVR texture: {1}",
+                                     static_cast<double>(flags & 0xFF), name));
+    }
+}
+
 void ImageReader::readPVR() {
     uint8_t h[52];
     std::memset(h, 0, sizeof(h));
@@ -468,46 +499,7 @@ void ImageReader::readPVR() {
     if (faces == 0)
         faces = 1;
 
-    switch (flags & 0xFF) {
-    case 0x10:
-        m_format = SurfaceFormat::SURFACE_R4G4B4A4;
-        break;
-    case 0x11:
-        m_format = SurfaceFormat::SURFACE_R5G5B5A1;
-        break;
-    case 0x12:
-        m_format = SurfaceFormat::SURFACE_A8B8G8R8;
-        break;
-    case 0x13:
-        m_format = SurfaceFormat::SURFACE_R5G6B5;
-        break;
-    case 0x15:
-        m_format = SurfaceFormat::SURFACE_B8G8R8;
-        break;
-    case 0x16:
-        m_format = SurfaceFormat::SURFACE_L8;
-        break;
-    case 0x17:
-        m_format = SurfaceFormat::SURFACE_A8L8;
-        break;
-    case 0x18:
-        m_format =
-            (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_2BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_2BPP;
-        break;
-    case 0x19:
-        m_format =
-            (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_4BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_4BPP;
-        break;
-    case 0x1A:
-        m_format = SurfaceFormat::SURFACE_A8R8G8B8;
-        break;
-    case 0x36:
-        m_format = SurfaceFormat::SURFACE_ETC1_RGB_4BPP;
-        break;
-    default:
-        throw lang::Exception(Format("Unsupported surface format {0} while reading PVR texture: {1}",
-                                     static_cast<double>(flags & 0xFF), m_name));
-    }
+    m_format = pvrSurfaceFormat(flags, m_name);
     m_cubeMap = (flags & 0x1000) != 0;
     checkSize(width, height, m_format.bytesPerPixel());
     // More levels than halvings of a 32-bit size, or more faces than a cube has
