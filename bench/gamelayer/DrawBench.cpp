@@ -221,11 +221,10 @@ void prepare(benchgame::Game& game, const char* imageName) {
 void bench_drawgame_batch(benchmark::State& state) {
     benchgame::Game game(GAMELOGIC);
     BatchContext context;
-    framework::StartupConfig& config = framework::startupConfig();
-    config = framework::StartupConfig();
+    framework::StartupConfig config;
     config.dataPath = (game.folder + "/").c_str();
     config.scriptPath = "scripts";
-    game.app = std::make_unique<GameApp>(&game.os, &context);
+    game.app = std::make_unique<GameApp>(&game.os, &context, config);
     prepare(game, "sheet.tga");
     GameDrawing& drawing = game.app->gameLua()->gameDrawing();
     drawing.drawGame();
@@ -266,11 +265,10 @@ void bench_drawgame_gl(benchmark::State& state) {
         const char* source = std::getenv("TVH_SOURCE_DIR");
         std::filesystem::copy(std::string(source ? source : ".") + "/game/shaders", game.folder + "/shaders");
         writeImage(game.folder + "/sheet.tga");
-        framework::StartupConfig& config = framework::startupConfig();
-        config = framework::StartupConfig();
+        framework::StartupConfig config;
         config.dataPath = (game.folder + "/").c_str();
         config.scriptPath = "scripts";
-        game.app = std::make_unique<GameApp>(&game.os, context.get());
+        game.app = std::make_unique<GameApp>(&game.os, context.get(), config);
         prepare(game, "sheet.tga");
         GameDrawing& drawing = game.app->gameLua()->gameDrawing();
         // The first frame compiles the driver's programs and fills the pools.

@@ -343,9 +343,9 @@ void PhysicsStep::runGettingUp(RenderObjectData& object, float dt) {
             done = true;
         } else if (std::fabs(w) < GET_UP_SPIN && dynamic) {
             // Turn the short way back to upright.
-            if (a > 0.0f && a <= PI)
+            if (a > 0.0f && a <= math::PI)
                 body->SetAngularVelocity(-GET_UP_SPIN);
-            else if (a > PI)
+            else if (a > math::PI)
                 body->SetAngularVelocity(GET_UP_SPIN);
             body->SetAwake(true);
         }
@@ -377,8 +377,8 @@ void PhysicsStep::runWobble(RenderObjectData& object, int phaseStep, float dt) {
         return;
     }
     float frequency = object.wobbleFrequency * 5.0f + amplitude * 100.0f;
-    float phase = static_cast<float>(phaseStep) * PI * 0.5f;
+    float phase = static_cast<float>(phaseStep) * math::PI * 0.5f;
     float angle = object.wobbleTime * frequency + phase;
     object.scaleX = object.baseScaleX + amplitude * std::sin(angle);
-    object.scaleY = object.baseScaleY + amplitude * std::sin(angle + PI);
+    object.scaleY = object.baseScaleY + amplitude * std::sin(angle + math::PI);
 }

@@ -2,6 +2,7 @@
 #include "GameTestSupport.h"
 
 #include "game/LuaResources.h"
+#include "img/PngWriter.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileBundle.h"
 #include "lang/Debug.h"
@@ -314,8 +315,8 @@ TEST_F(ResFixture, FailedLoadsLeaveTheRegistryAsItWas) {
 // included, goes through the installed bundle, and no loose file exists.
 TEST_F(ResFixture, SheetAndFontLoadThroughAnInstalledBundle) {
     std::string art = scratchDir("res-art");
-    writePng(art + "/sheet.png", 48, 20, std::vector<uint8_t>(48 * 20 * 4, 255));
-    writePng(art + "/glyphs.png", 24, 16, std::vector<uint8_t>(24 * 16 * 4, 255));
+    img::writePng((art + "/sheet.png").c_str(), std::vector<uint8_t>(48 * 20 * 4, 255), 48, 20);
+    img::writePng((art + "/glyphs.png").c_str(), std::vector<uint8_t>(24 * 16 * 4, 255), 24, 16);
     Bytes sprt;
     sprt.i16(1).utf("sheet.png").i16(1).utf("p").i16(0).i16(0).i16(16).i16(8).i16(2).i16(3);
     Bytes sheet;

@@ -11,8 +11,8 @@
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
-#include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/TextClipperBinding.h"
+#include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/ThemesBinding.h"
 #include "gamelayer/TrajectoriesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
@@ -60,77 +60,75 @@ std::map<std::string, std::vector<std::string>> readList() {
             fields.push_back(trim(field));
         EXPECT_EQ(fields.size(), 4u) << "line " << number << ": " << line;
         EXPECT_FALSE(object.empty()) << "line " << number << " comes before any [object]";
-        for (const std::string& field : fields) {
-            EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
-            if (fields.size() == 4) {
-                for (const std::string& field : fields)
-                    EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
-            }
-            list[object].push_back(fields[0]);
+        if (fields.size() == 4) {
+            for (const std::string& field : fields)
+                EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
         }
-        return list;
+        list[object].push_back(fields[0]);
     }
+    return list;
+}
 
-    // Names of the native functions in a script table; functions the scripts
-    // defined themselves are Lua functions and do not count.
-    Names nativeFunctions(const lua::LuaTable& table) {
-        Names names;
-        lua_State* L = table.luaState()->state();
-        table.pushTable();
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1))
-                names.insert(lua_tostring(L, -2));
-            lua_pop(L, 1);
-        }
+// Names of the native functions in a script table; functions the scripts
+// defined themselves are Lua functions and do not count.
+Names nativeFunctions(const lua::LuaTable& table) {
+    Names names;
+    lua_State* L = table.luaState()->state();
+    table.pushTable();
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1))
+            names.insert(lua_tostring(L, -2));
         lua_pop(L, 1);
-        return names;
     }
+    lua_pop(L, 1);
+    return names;
+}
 
-    template <class T>
-    void addTable(const lua::FunctionList<T>& table, std::vector<std::string>& names) {
-        for (const lua::Function<T>& f : table)
-            names.push_back(f.name);
-    }
+template <class T>
+void addTable(const lua::FunctionList<T>& table, std::vector<std::string>& names) {
+    for (const lua::Function<T>& f : table)
+        names.push_back(f.name);
+}
 
-    void expectSame(const Names& registered, const std::vector<std::string>& listed, const char* object) {
-        Names listedSet(listed.begin(), listed.end());
-        EXPECT_EQ(listedSet.size(), listed.size()) << object << ": a name is listed twice";
-        for (const std::string& name : registered)
-            EXPECT_TRUE(listedSet.count(name)) << object << "." << name << " is registered but not listed";
-        for (const std::string& name : listedSet)
-            EXPECT_TRUE(registered.count(name)) << object << "." << name << " is listed but not registered";
-    }
+void expectSame(const Names& registered, const std::vector<std::string>& listed, const char* object) {
+    Names listedSet(listed.begin(), listed.end());
+    EXPECT_EQ(listedSet.size(), listed.size()) << object << ": a name is listed twice";
+    for (const std::string& name : registered)
+        EXPECT_TRUE(listedSet.count(name)) << object << "." << name << " is registered but not listed";
+    for (const std::string& name : listedSet)
+        EXPECT_TRUE(registered.count(name)) << object << "." << name << " is listed but not registered";
+}
 
-    TEST(ScriptApiTest, RegisteredFunctionsAreExactlyTheListedOnes) {
-        auto list = readList();
-        EXPECT_EQ(list.size(), 2u) << "objects: game and res";
+TEST(ScriptApiTest, RegisteredFunctionsAreExactlyTheListedOnes) {
+    auto list = readList();
+    EXPECT_EQ(list.size(), 2u) << "objects: game and res";
 
-        gamelayer_test::TempGame game("");
-        std::unique_ptr<GameApp> app = game.start();
-        expectSame(nativeFunctions(*app->gameLua()), list["game"], "game");
-        expectSame(nativeFunctions(*app->resources()), list["res"], "res");
-    }
+    gamelayer_test::TempGame game("");
+    std::unique_ptr<GameApp> app = game.start();
+    expectSame(nativeFunctions(*app->gameLua()), list["game"], "game");
+    expectSame(nativeFunctions(*app->resources()), list["res"], "res");
+}
 
-    TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
-        std::vector<std::string> names;
-        addTable(GAME_HOST_FUNCTIONS, names);
-        addTable(VERSION_FUNCTIONS, names);
-        addTable(SERVICE_FUNCTIONS, names);
-        addTable(WORLD_OBJECT_FUNCTIONS, names);
-        addTable(JOINT_FUNCTIONS, names);
-        addTable(DRAWING_FUNCTIONS, names);
-        addTable(LEVEL_FUNCTIONS, names);
-        addTable(VIEW_FUNCTIONS, names);
-        addTable(THEME_FUNCTIONS, names);
-        addTable(GAME_DRAWING_FUNCTIONS, names);
-        addTable(TRAJECTORY_FUNCTIONS, names);
-        addTable(TEXT_CLIPPER_FUNCTIONS, names);
-        // A later table would silently replace an earlier table's function.
-        Names unique(names.begin(), names.end());
-        EXPECT_EQ(unique.size(), names.size());
-        auto list = readList();
-        EXPECT_EQ(names.size(), list["game"].size());
-    }
+TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
+    std::vector<std::string> names;
+    addTable(GAME_HOST_FUNCTIONS, names);
+    addTable(VERSION_FUNCTIONS, names);
+    addTable(SERVICE_FUNCTIONS, names);
+    addTable(WORLD_OBJECT_FUNCTIONS, names);
+    addTable(JOINT_FUNCTIONS, names);
+    addTable(DRAWING_FUNCTIONS, names);
+    addTable(LEVEL_FUNCTIONS, names);
+    addTable(VIEW_FUNCTIONS, names);
+    addTable(THEME_FUNCTIONS, names);
+    addTable(GAME_DRAWING_FUNCTIONS, names);
+    addTable(TRAJECTORY_FUNCTIONS, names);
+    addTable(TEXT_CLIPPER_FUNCTIONS, names);
+    // A later table would silently replace an earlier table's function.
+    Names unique(names.begin(), names.end());
+    EXPECT_EQ(unique.size(), names.size());
+    auto list = readList();
+    EXPECT_EQ(names.size(), list["game"].size());
+}
 
 } // namespace

@@ -33,25 +33,25 @@ CASES = [
     ("syntax_error", "function update(dt)\n    if then end\nend\n", ["update"], [],
      # Loading reports the error and goes on; start-up then misses the
      # functions the file would have defined.
-     ["Error while compiling Lua: data/scripts/gamelogic.lua:8: unexpected symbol near 'then'",
+     ["Error while compiling Lua: scripts/gamelogic.lua:8: unexpected symbol near 'then'",
       "Error!\nScript function 'createStartUpAssets' is not defined (called by the engine once, at the end of "
       "start-up)\n"]),
     ("runtime_error_in_update",
      "local function speedOf(name)\n    return objects.world[name].speed * 2\nend\n"
      "function update(dt)\n    speedOf('nothing')\nend\n", ["update"], [],
      ["Error!\nError in script function 'update' (called by the engine every frame):\n"
-      "data/scripts/gamelogic.lua:8: attempt to index field 'world' (a nil value)\n"
-      "Call stack:\ndata/scripts/gamelogic.lua(8)\ndata/scripts/gamelogic.lua(11)\n(end)\n"]),
+      "scripts/gamelogic.lua:8: attempt to index field 'world' (a nil value)\n"
+      "Call stack:\nscripts/gamelogic.lua(8)\nscripts/gamelogic.lua(11)\n(end)\n"]),
     ("error_in_collision_callback",
      "function blockCollision(a, b, impact)\n    local hit = nil\n    hit.count = 1\nend\n",
      ["blockCollision", "createStartUpAssets"], [FALLING_BOX],
      ["Error!\nError in script function 'blockCollision' (called by the engine when two blocks touch):\n"
-      "data/scripts/gamelogic.lua:9: attempt to index local 'hit' (a nil value)\n"
-      "Call stack:\ndata/scripts/gamelogic.lua(9)\n(end)\n"]),
+      "scripts/gamelogic.lua:9: attempt to index local 'hit' (a nil value)\n"
+      "Call stack:\nscripts/gamelogic.lua(9)\n(end)\n"]),
     ("wrong_argument_type", "function update(dt)\n    setBGColor('red', 0, 0)\nend\n", ["update"], [],
      ["Error!\nError in script function 'update' (called by the engine every frame):\n"
       "Excepted type NUMBER at stack position 1 but found STRING\n"
-      "Call stack:\ndata/scripts/gamelogic.lua(8)\n(end)\n"]),
+      "Call stack:\nscripts/gamelogic.lua(8)\n(end)\n"]),
 ]
 
 
@@ -77,7 +77,7 @@ def write_game(tvhtool, folder, gamelogic):
     config = os.path.join(folder, "config.lua")
     with open(config, "w") as f:
         f.write('name = "broken"\nwidth = 64\nheight = 48\nrenderer = { "gl1" }\n'
-                'datapath = "data/"\nscriptPath = "data/scripts"\n')
+                'datapath = "data/"\nscriptPath = "scripts"\n')
     return config
 
 
