@@ -13,6 +13,7 @@
 #include "framework/sdl/MessageBoxes.h"
 #include "framework/sdl/OSSdl.h"
 #include "gr/CreateContext.h"
+#include "hgr/DefaultResourceManager.h"
 #include "io/AppDataFolder.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -79,6 +80,8 @@ struct Run {
             os->setContext(nullptr);
             os->setLoop(nullptr);
         }
+        // The resource manager holds the context and what it loaded with it.
+        hgr::ResourceManager::install(nullptr);
         app.reset();
         io::AppDataFolder::set(lang::String());
         context = nullptr;
@@ -155,6 +158,7 @@ int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
     }
 
     run.context = gr::createContext(config.renderers, os.window(), config.orientation);
+    hgr::ResourceManager::install(new hgr::DefaultResourceManager(run.context.get()));
     gr::Context& context = *run.context;
     os.setContext(run.context.get());
     os.updateTitle();
