@@ -8,9 +8,11 @@
 #include "gamelayer/GameView.h"
 #include "gamelayer/Joints.h"
 #include "gamelayer/LevelLoader.h"
+#include "gamelayer/Particles.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
+#include "game/LuaResources.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
@@ -74,12 +76,14 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
       m_levels(std::make_unique<LevelLoader>(
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
-      m_view(std::make_unique<GameView>(*m_world, app))
+      m_view(std::make_unique<GameView>(*m_world, app)),
+      m_particles(std::make_unique<Particles>(state, *this, *m_view, context, &app->resources()->resources()))
 {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
     // A script error in a contact callback is kept until Step has returned.
     m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
+    m_levels->setParticles(m_particles.get());
     registerApi();
 
     std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
@@ -179,6 +183,10 @@ void GameLua::update(float dt)
     deliverVersionResults();
 
     call("update", dt, dt);
+
+    // The frame's dt, not the fixed physics step.
+    if (m_world->isPhysicsEnabled())
+        m_particles->update(dt, Particles::IN_GAME);
 }
 
 void GameLua::draw()

@@ -35,6 +35,7 @@ class DirectDrawing;
 class Joints;
 class ContactListener;
 class LevelLoader;
+class Particles;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -70,7 +71,8 @@ public:
     void saveSettingsAtShutdown();
 
     // One frame before drawing: screen size, zoom level, touches, version-check
-    // results, then the script's update(dt, dt). Script errors propagate.
+    // results, the script's update(dt, dt), then the in-game particles while
+    // physics is enabled. Script errors propagate.
     void update(float dt);
     // The script's draw(). Script errors propagate.
     void draw();
@@ -84,6 +86,7 @@ public:
     ContactListener& contacts() { return *m_contacts; }
     LevelLoader& levels() { return *m_levels; }
     GameView& view() { return *m_view; }
+    Particles& particles() { return *m_particles; }
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -166,6 +169,8 @@ private:
     std::unique_ptr<LevelLoader> m_levels;
     // The camera and scale state of the drawing passes.
     std::unique_ptr<GameView> m_view;
+    // The game's sprite particles, the scripts' `particles`.
+    std::unique_ptr<Particles> m_particles;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

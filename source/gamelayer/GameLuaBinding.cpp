@@ -7,6 +7,7 @@
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
+#include "gamelayer/ParticlesBinding.h"
 #include "gamelayer/ServiceStubs.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "lua/LuaState.h"
@@ -80,7 +81,8 @@ const lua::FunctionList<GameLua> GAME_HOST_FUNCTIONS(HOST);
 const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
-// the absent services, world objects, joints, drawing, levels, the view.
+// the absent services, world objects, joints, drawing, levels, the view, the
+// particles.
 void GameLua::registerApi()
 {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
@@ -90,4 +92,5 @@ void GameLua::registerApi()
     registerFunctions(m_drawing.get(), DRAWING_FUNCTIONS);
     registerFunctions(m_levels.get(), LEVEL_FUNCTIONS);
     registerFunctions(m_view.get(), VIEW_FUNCTIONS);
+    registerFunctions(m_particles.get(), PARTICLE_FUNCTIONS);
 }

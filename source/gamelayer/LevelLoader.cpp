@@ -4,6 +4,7 @@
 #include "gamelayer/ContactListener.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/Joints.h"
+#include "gamelayer/Particles.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
@@ -149,6 +150,8 @@ void LevelLoader::clearWorld() {
     // The records go first: the bodies take their Box2D joints with them.
     m_joints.clear();
     m_world.removeAllObjects();
+    if (m_particles)
+        m_particles->clear();
 }
 
 // A level file that cannot be used is reported with its cause and leaves

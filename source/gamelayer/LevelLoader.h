@@ -12,6 +12,7 @@
 
 class ContactListener;
 class Joints;
+class Particles;
 class PhysicsStep;
 class WorldObjects;
 
@@ -49,6 +50,9 @@ public:
     void createDirectory(lang::String path);
     bool checkDirectory(lang::String path);
 
+    // The game particles, emptied with the world.
+    void setParticles(Particles* particles) { m_particles = particles; }
+
     // The definitions, exposed to the scripts as `blockTable` (the same table
     // across loads).
     const lua::LuaTable& blockTable() const { return m_blockTable; }
@@ -63,6 +67,7 @@ private:
     Resolver m_resolve;
     const uint8_t* m_scriptKey;
     lua::LuaTable m_blockTable;
+    Particles* m_particles = nullptr;
 
     // Reads, decrypts and runs the file into a fresh table.
     lua::LuaTable runEncrypted(const lang::String& path);

@@ -9,6 +9,8 @@
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
+#include "gamelayer/Particles.h"
+#include "gamelayer/ParticlesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "game/LuaResources.h"
 #include "lua/LuaState.h"
@@ -96,12 +98,13 @@ void expectSame(const Names& registered, const std::vector<std::string>& listed,
 
 TEST(ScriptApiTest, RegisteredFunctionsAreExactlyTheListedOnes) {
     auto list = readList();
-    EXPECT_EQ(list.size(), 2u) << "objects: game and res";
+    EXPECT_EQ(list.size(), 3u) << "objects: game, res and particles";
 
     gamelayer_test::TempGame game("");
     std::unique_ptr<GameApp> app = game.start();
     expectSame(nativeFunctions(*app->gameLua()), list["game"], "game");
     expectSame(nativeFunctions(*app->resources()), list["res"], "res");
+    expectSame(nativeFunctions(app->gameLua()->particles()), list["particles"], "particles");
 }
 
 TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
@@ -113,6 +116,7 @@ TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     addTable(DRAWING_FUNCTIONS, names);
     addTable(LEVEL_FUNCTIONS, names);
     addTable(VIEW_FUNCTIONS, names);
+    addTable(PARTICLE_FUNCTIONS, names);
     // A later table would silently replace an earlier table's function.
     Names unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());
