@@ -58,14 +58,14 @@ void TempGame::writeScript(const std::string& name, const std::string& text)
     out.write(reinterpret_cast<const char*>(enc.data()), enc.size());
 }
 
-std::unique_ptr<GameApp> TempGame::start()
+std::unique_ptr<GameApp> TempGame::start(gr::Context* drawInto)
 {
     framework::StartupConfig& config = framework::startupConfig();
     config = framework::StartupConfig();
     config.dataPath = (folder + "/").c_str();
     config.scriptPath = (folder + "/scripts").c_str();
     config.deviceModel = "desktop";
-    return std::make_unique<GameApp>(&os, &context);
+    return std::make_unique<GameApp>(&os, drawInto ? drawInto : &context);
 }
 
 void execute(GameApp& app, const std::string& statements)

@@ -39,8 +39,9 @@ public:
     explicit TempGame(const std::string& gamelogic);
     ~TempGame();
 
-    // Builds the application on the fake host.
-    std::unique_ptr<GameApp> start();
+    // Builds the application on the fake host, drawing into the fake context
+    // or into the one given (which must outlive the application).
+    std::unique_ptr<GameApp> start(gr::Context* drawInto = nullptr);
 
     std::string folder;
     std::string appData;
