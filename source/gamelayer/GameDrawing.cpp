@@ -4,6 +4,7 @@
 #include "game/Resources.h"
 #include "gamelayer/GameView.h"
 #include "gamelayer/MaskedImage.h"
+#include "gamelayer/Particles.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/Trajectories.h"
 #include "gamelayer/WorldObjects.h"
@@ -40,6 +41,8 @@ void GameDrawing::drawGame() {
         if (masked)
             m_masked.flush();
     }
+    if (m_particles)
+        m_particles->drawInGameWhenEnabled();
 }
 
 bool GameDrawing::drawObject(const RenderObjectData& o) {

@@ -16,6 +16,7 @@ class Context;
 
 class GameView;
 class MaskedImage;
+class Particles;
 class RenderObjectData;
 class Trajectories;
 class WorldObjects;
@@ -28,6 +29,8 @@ public:
 
     // Sprite names of the calls below resolve through this registry.
     void setResources(game::Resources* resources) { m_resources = resources; }
+    // Drawn at the end of the pass while the view lets the pass draw them.
+    void setParticles(Particles* particles) { m_particles = particles; }
 
     // z orders in the iteration order of the world's z-order lists, the
     // objects of each in creation order.
@@ -50,4 +53,5 @@ private:
 
     // True when the object went into the masked-image batch.
     bool drawObject(const RenderObjectData& object);
+    Particles* m_particles = nullptr;
 };

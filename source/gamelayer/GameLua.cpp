@@ -11,6 +11,7 @@
 #include "gamelayer/Joints.h"
 #include "gamelayer/LevelLoader.h"
 #include "gamelayer/MaskedImage.h"
+#include "gamelayer/Particles.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/VersionCheck.h"
@@ -18,6 +19,7 @@
 #include "gamelayer/Themes.h"
 #include "gamelayer/Trajectories.h"
 #include "gamelayer/WorldObjects.h"
+#include "game/LuaResources.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
@@ -74,12 +76,15 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
                                         [this](float r, float g, float b) { setBGColor(r, g, b); })),
       m_trajectories(std::make_unique<Trajectories>()), m_masked(new MaskedImage(context)),
       m_gameDrawing(std::make_unique<GameDrawing>(context, *m_view, *m_world, *m_trajectories, *m_masked)),
-      m_clipper(std::make_unique<TextClipper>(m_clippedText)) {
+      m_clipper(std::make_unique<TextClipper>(m_clippedText)),
+      m_particles(std::make_unique<Particles>(state, *this, *m_view, context, &app->resources()->resources())) {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
     // A script error in a contact callback is kept until Step has returned.
     m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
     m_levels->setLevelReset([trails = m_trajectories.get()] { trails->clear(); });
+    m_levels->setParticles(m_particles.get());
+    m_gameDrawing->setParticles(m_particles.get());
     registerApi();
     registerCallContexts(*state);
 
@@ -183,6 +188,10 @@ void GameLua::update(float dt) {
     deliverVersionResults();
 
     call("update", dt, dt);
+
+    // The frame's dt, not the fixed physics step.
+    if (m_world->isPhysicsEnabled())
+        m_particles->update(dt, Particles::IN_GAME);
 }
 
 void GameLua::draw() { call("draw"); }

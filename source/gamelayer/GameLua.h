@@ -43,6 +43,7 @@ class Joints;
 class ContactListener;
 class LevelLoader;
 class VersionCheck;
+class Particles;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -78,7 +79,8 @@ public:
     void saveSettingsAtShutdown();
 
     // One frame before drawing: screen size, zoom level, touches, version-check
-    // results, then the script's update(dt, dt). Script errors propagate.
+    // results, the script's update(dt, dt), then the in-game particles while
+    // physics is enabled. Script errors propagate.
     void update(float dt);
     // The script's draw(). Script errors propagate.
     void draw();
@@ -101,6 +103,7 @@ public:
 
     // The registry every drawing component and the world resolve names through.
     void setResources(game::Resources* resources);
+    Particles& particles() { return *m_particles; }
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -189,6 +192,8 @@ private:
     std::unique_ptr<GameDrawing> m_gameDrawing;
     // clipText into m_clippedText.
     std::unique_ptr<TextClipper> m_clipper;
+    // The game's sprite particles, the scripts' `particles`.
+    std::unique_ptr<Particles> m_particles;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

@@ -8,6 +8,7 @@
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
+#include "gamelayer/ParticlesBinding.h"
 #include "gamelayer/ServiceStubs.h"
 #include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/TextClipperBinding.h"
@@ -86,7 +87,8 @@ const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
 // the version check, the absent services, world objects, joints, drawing,
-// levels, the view, the theme, the game pass, the trails, text clipping.
+// levels, the view, the theme, the game pass, the trails, text clipping, the
+// particles.
 void GameLua::registerApi() {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
     registerFunctions(m_version.get(), VERSION_FUNCTIONS);
@@ -100,4 +102,5 @@ void GameLua::registerApi() {
     registerFunctions(m_gameDrawing.get(), GAME_DRAWING_FUNCTIONS);
     registerFunctions(m_trajectories.get(), TRAJECTORY_FUNCTIONS);
     registerFunctions(m_clipper.get(), TEXT_CLIPPER_FUNCTIONS);
+    registerFunctions(m_particles.get(), PARTICLE_FUNCTIONS);
 }

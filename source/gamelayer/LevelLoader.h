@@ -12,6 +12,7 @@
 
 class ContactListener;
 class Joints;
+class Particles;
 class PhysicsStep;
 class WorldObjects;
 
@@ -52,6 +53,8 @@ public:
     // Called when a level load empties the world, for the per-level state
     // kept elsewhere (the launch trails).
     void setLevelReset(std::function<void()> reset) { m_levelReset = std::move(reset); }
+    // The game particles, emptied with the world.
+    void setParticles(Particles* particles) { m_particles = particles; }
 
     // The definitions, exposed to the scripts as `blockTable` (the same table
     // across loads).
@@ -68,6 +71,7 @@ private:
     const uint8_t* m_scriptKey;
     lua::LuaTable m_blockTable;
     std::function<void()> m_levelReset;
+    Particles* m_particles = nullptr;
 
     // Reads, decrypts and runs the file into a fresh table.
     lua::LuaTable runEncrypted(const lang::String& path);

@@ -15,6 +15,8 @@
 #include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/ThemesBinding.h"
 #include "gamelayer/TrajectoriesBinding.h"
+#include "gamelayer/Particles.h"
+#include "gamelayer/ParticlesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "lua/LuaState.h"
 
@@ -102,12 +104,13 @@ void expectSame(const Names& registered, const std::vector<std::string>& listed,
 
 TEST(ScriptApiTest, RegisteredFunctionsAreExactlyTheListedOnes) {
     auto list = readList();
-    EXPECT_EQ(list.size(), 2u) << "objects: game and res";
+    EXPECT_EQ(list.size(), 3u) << "objects: game, res and particles";
 
     gamelayer_test::TempGame game("");
     std::unique_ptr<GameApp> app = game.start();
     expectSame(nativeFunctions(*app->gameLua()), list["game"], "game");
     expectSame(nativeFunctions(*app->resources()), list["res"], "res");
+    expectSame(nativeFunctions(app->gameLua()->particles()), list["particles"], "particles");
 }
 
 TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
@@ -124,6 +127,7 @@ TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     addTable(GAME_DRAWING_FUNCTIONS, names);
     addTable(TRAJECTORY_FUNCTIONS, names);
     addTable(TEXT_CLIPPER_FUNCTIONS, names);
+    addTable(PARTICLE_FUNCTIONS, names);
     // A later table would silently replace an earlier table's function.
     Names unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());

@@ -13,6 +13,7 @@
 #include "framework/sdl/OSSdl.h"
 #include "gr/CreateContext.h"
 #include "img/PngWriter.h"
+#include "hgr/DefaultResourceManager.h"
 #include "io/AppDataFolder.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -74,6 +75,8 @@ struct Run {
             os->setContext(nullptr);
             os->setLoop(nullptr);
         }
+        // The resource manager holds the context and what it loaded with it.
+        hgr::ResourceManager::install(nullptr);
         app.reset();
         io::AppDataFolder::set(lang::String());
         context = nullptr;
@@ -161,6 +164,7 @@ bool openWindow(Run& run, const StartupConfig& config, const lang::String& progr
 void createRenderer(Run& run, const StartupConfig& config) {
     OSSdl& os = *run.os;
     run.context = gr::createContext(config.renderers, os.window(), config.orientation);
+    hgr::ResourceManager::install(new hgr::DefaultResourceManager(run.context.get()));
     os.setContext(run.context.get());
     os.updateTitle();
     int mw = 0, mh = 0;
