@@ -18,6 +18,8 @@ int runCompo(int argc, char** argv);
 int runFont(int argc, char** argv);
 int runTexts(int argc, char** argv);
 int runLevel(int argc, char** argv);
+int runBuild(int argc, char** argv);
+int runNew(int argc, char** argv);
 
 const Command commands[] = {
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
@@ -36,6 +38,10 @@ const Command commands[] = {
      "rasterise a TrueType face into OUT.png and a bitmap font (default DejaVu Sans 16 px, codes 32-126)", runFont},
     {"texts", "DESC.lua OUT.dat", "build a text group set from a Lua table of languages and texts", runTexts},
     {"level", "IN.lua OUT.lua", "make a level saved by saveLevel loadable: name it after OUT and encrypt it", runLevel},
+    {"new", "DIR", "write a starting game into a new folder: scripts with every callback, a level, a sprite, texts",
+     runNew},
+    {"build", "SRC OUT", "build a game's source folder into the folder the engine runs, as SRC/build.lua describes",
+     runBuild},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
