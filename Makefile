@@ -2,8 +2,12 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
+# Where `make install` puts the program; DESTDIR, when given, is put in front
+# of every installed path (for packaging).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test bench fuzz clean docs
+.PHONY: all deps configure build run test bench fuzz clean docs install
 
 all: build
 
@@ -30,6 +34,9 @@ fuzz: deps
 	  -DTVH_FUZZ=ON -DTVH_TESTS=OFF -DTVH_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@scripts/run-fuzzers $(BUILD)-fuzz
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Writes the script API reference from the lists in docs/api.
 docs:

@@ -7,8 +7,24 @@
 #include "lang/Throwable.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
+
+// Without a configuration file the program reads config.lua beside itself. An
+// installed program has none there; it starts the demo installed with it.
+void useInstalledDemo(framework::CommandLine& commandLine)
+{
+    if (commandLine.arguments.size() > 1)
+        return;
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error || std::filesystem::exists(folder / "config.lua", error))
+        return;
+    std::filesystem::path demo = (folder / TVH_DEMO_FROM_BIN).lexically_normal();
+    if (std::filesystem::exists(demo, error))
+        commandLine.arguments.add(demo.c_str());
+}
 
 int checkGame(const char* folder)
 {
@@ -44,6 +60,7 @@ int main(int argc, char** argv)
     }
     if (!commandLine.check.empty())
         return checkGame(commandLine.check.c_str());
+    useInstalledDemo(commandLine);
     return framework::runProgram(commandLine, [](framework::OSInterface* os, gr::Context* context) {
         return std::unique_ptr<framework::App>(new GameApp(os, context));
     });
