@@ -2,8 +2,12 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
+# Where `make install` puts the program; DESTDIR, when given, is put in front
+# of every installed path (for packaging).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test bench fuzz soak clean format docs
+.PHONY: all deps configure build run test bench fuzz soak clean format docs install
 
 all: build
 
@@ -40,6 +44,9 @@ soak: deps
 	@cmake -S . -B $(BUILD)-asan -G Ninja -DTVH_SANITIZE=ON -DTVH_TESTS=OFF -DTVH_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@scripts/run-soak $(BUILD)-asan
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Writes the script API reference from the lists in docs/api.
 docs:

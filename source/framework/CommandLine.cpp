@@ -23,6 +23,8 @@ const char* CommandLine::usage() {
            "  --frames N          run N frames, then end normally\n"
            "  --fixed-dt S        give every frame a step of S seconds\n"
            "  --screenshot FILE   write the last frame to FILE as PNG\n"
+           "  --check DIR         check the game in DIR (its config.lua, scripts and\n"
+           "                      callbacks) without running it; exit code 1 on a problem\n"
            "  --version           print the version\n"
            "  --help              print this text\n"
            "Without a config file, config.lua beside the program is read.\n";
@@ -54,6 +56,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
             c.fixedDt = static_cast<float>(s);
         } else if (std::strcmp(a, "--screenshot") == 0) {
             c.screenshot = valueOf(i, argc, argv);
+        } else if (std::strcmp(a, "--check") == 0) {
+            c.check = valueOf(i, argc, argv);
         } else {
             throw lang::Exception(lang::Format("Unknown option \"{0}\"", a));
         }

@@ -13,6 +13,8 @@ struct CommandLine {
     int frames = -1;
     float fixedDt = -1;
     lang::String screenshot;
+    // The game folder to check instead of running (--check DIR).
+    lang::String check;
     bool version = false;
     bool help = false;
 

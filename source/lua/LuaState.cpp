@@ -181,16 +181,29 @@ LuaState* LuaState::fromState(lua_State* L) {
     return wrapper;
 }
 
+int LuaState::load(io::InputStream* in, const lang::String& name) {
+    ChunkReader reader;
+    reader.in = in;
+    reader.remaining = in->available();
+    int status = lua_load(m_state, readChunk, &reader, name.c_str());
+    // The caller's stack guard drops what the load left.
+    if (reader.failure)
+        std::rethrow_exception(reader.failure);
+    return status;
+}
+
+lang::String LuaState::syntaxError(io::InputStream* in, const lang::String& name) {
+    LuaStackGuard guard(m_state);
+    if (load(in, name) == 0)
+        return lang::String();
+    return errorValueText(m_state, -1);
+}
+
 void LuaState::runChunk(io::InputStream* in, const lang::String& name, const LuaTable* env) {
     lua_State* L = m_state;
     LuaStackGuard guard(L);
 
-    ChunkReader reader;
-    reader.in = in;
-    reader.remaining = in->available();
-    int status = lua_load(L, readChunk, &reader, name.c_str());
-    if (reader.failure)
-        std::rethrow_exception(reader.failure);
+    int status = load(in, name);
     if (status != 0) {
         lang::String message = errorValueText(L, -1);
         throw lang::LuaException(lang::Format("Error while compiling Lua: {0}", message));
@@ -327,9 +340,10 @@ lang::String LuaState::callStackText(lua_State* L, int firstLevel, int maxLength
         if (frames++ == 0)
             add(CALL_STACK_HEADER);
         char line[512];
-        // A chunk named "@path" is a file; the frame shows just the path.
+        // "@path" names a file and "=text" is shown as it is (native frames
+        // are "=[C]"); the frame shows the path or the text alone.
         const char* source = ar.source ? ar.source : "?";
-        if (*source == '@')
+        if (*source == '@' || *source == '=')
             ++source;
         std::snprintf(line, sizeof(line), "%s(%i)\n", source, ar.currentline);
         add(line);

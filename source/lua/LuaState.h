@@ -49,6 +49,11 @@ public:
     // the same afterwards as before, also after a failure.
     void runChunk(io::InputStream* in, const lang::String& name, const LuaTable* env = nullptr);
 
+    // Compiles the stream's bytes as a chunk named name without running them:
+    // the interpreter's message ("name:line: ...") for a syntax error, or an
+    // empty text. Stream failures throw as in runChunk.
+    lang::String syntaxError(io::InputStream* in, const lang::String& name);
+
     // Calls the function below the nargs arguments on top of the stack with a
     // message handler that appends the call-stack text, and leaves nresults
     // results. On a script error the function and arguments are gone and
@@ -100,6 +105,10 @@ public:
     static bool hasCallStack(const lang::String& text);
 
 private:
+    // Loads the chunk onto the stack; the interpreter's status (0 for success,
+    // with the message on top of the stack otherwise).
+    int load(io::InputStream* in, const lang::String& name);
+
     lua_State* m_state;
     LuaTable m_globals;
     lang::Hashtable<lang::String, lang::String> m_callContexts;

@@ -1,4 +1,5 @@
-// One tvhtool command: its name, a one-line usage and summary, and the entry
+// One tvhtool command: its name, a one-line usage and summary, the text of
+// `tvhtool COMMAND --help` (arguments, options, an example), and the entry
 // point that receives the arguments after the command name.
 #pragma once
 
@@ -8,6 +9,7 @@ struct Command {
     const char* name;
     const char* usage; // arguments, e.g. "IN OUT"
     const char* summary;
+    const char* help;
     // Returns the exit code. Bad arguments return 2 after printing usage;
     // failures throw (main prints the message and returns 1).
     int (*run)(int argc, char** argv);
@@ -18,6 +20,8 @@ extern const Command commands[];
 
 // Prints "usage: tvhtool <name> <usage>" to stderr and returns 2.
 int usageError(const Command& command);
+// Prints the usage, the summary and the help text to stdout.
+void printHelp(const Command& command);
 const Command* findCommand(const char* name);
 
 } // namespace tvhtool

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""tvhtool's game commands: help for every command, `new` and `build` with
+their refusals, a script error caught at build time, a rebuild that drops
+what the source no longer has, and --check on the result.
+Usage: tvhtool_game_test.py TVHTOOL TARVENHOLT."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tvhtest import check, fail  # noqa: E402
+
+
+def run(*args, cwd=None):
+    return subprocess.run(list(args), capture_output=True, text=True, timeout=120, cwd=cwd)
+
+
+def check_help(tvhtool):
+    p = run(tvhtool, "--help")
+    check(p.returncode == 0, "tvhtool --help: exit code %d" % p.returncode)
+    names = re.findall(r"^  (\w+) ", p.stdout, re.M)
+    check({"new", "build", "sheet", "level", "encrypt"} <= set(names), "commands listed: %r" % names)
+    for name in names:
+        for form in ([name, "--help"], ["help", name]):
+            h = run(tvhtool, *form)
+            check(h.returncode == 0, "tvhtool %s: exit code %d" % (" ".join(form), h.returncode))
+            check(h.stdout.startswith("usage: tvhtool %s " % name), "tvhtool %s: %r" % (" ".join(form), h.stdout))
+            example = h.stdout.split("example:\n", 1)
+            check(len(example) == 2 and example[1].lstrip().startswith("tvhtool " + name + " "),
+                  "tvhtool %s --help has no example of itself:\n%s" % (name, h.stdout))
+    bad = run(tvhtool, "help", "nothing")
+    check(bad.returncode == 2 and "unknown command 'nothing'" in bad.stderr, "help of an unknown command")
+
+
+def check_new_and_build(tvhtool, program, tmp):
+    game, out = os.path.join(tmp, "game"), os.path.join(tmp, "game-build")
+    p = run(tvhtool, "new", game)
+    check(p.returncode == 0, "new: %s" % p.stderr)
+    again = run(tvhtool, "new", game)
+    check(again.returncode == 1 and "is not empty" in again.stderr, "new into a full folder: %r" % again.stderr)
+    with open(os.path.join(game, "config.lua")) as f:
+        check('name = "game"' in f.read(), "the game is named after its folder")
+
+    same = run(tvhtool, "build", game, game)
+    check(same.returncode == 1 and "apart from SRC" in same.stderr, "build into SRC: %r" % same.stderr)
+
+    p = run(tvhtool, "build", game, out)
+    check(p.returncode == 0, "build: %s" % p.stderr)
+    c = run(program, "--check", out)
+    check(c.returncode == 0 and "13 of 13 engine callbacks defined, 0 problems" in c.stdout,
+          "check of the new game: %s%s" % (c.stdout, c.stderr))
+
+    # A second level, then gone again: the rebuild must not keep it.
+    level2 = os.path.join(game, "levels", "level2.lua")
+    with open(level2, "w") as f:
+        f.write("world = {}\n")
+    check(run(tvhtool, "build", game, out).returncode == 0, "build with level2")
+    check(os.path.exists(os.path.join(out, "data", "levels", "level2.lua")), "level2 built")
+    os.remove(level2)
+    check(run(tvhtool, "build", game, out).returncode == 0, "build without level2")
+    check(not os.path.exists(os.path.join(out, "data", "levels", "level2.lua")), "a removed level stays in the build")
+
+    # A syntax error stops the build with the file and line.
+    logic = os.path.join(game, "scripts", "gamelogic.lua")
+    with open(logic) as f:
+        good = f.read()
+    with open(logic, "w") as f:
+        f.write(good + "\nfunction broken(\n")
+    p = run(tvhtool, "build", game, out)
+    check(p.returncode == 1 and re.search(r"scripts/gamelogic\.lua:\d+: <name> or '\.\.\.' expected", p.stderr),
+          "build of a broken script: %r" % p.stderr)
+
+    # A data folder the tool did not make is not replaced.
+    foreign = os.path.join(tmp, "foreign")
+    os.makedirs(os.path.join(foreign, "data"))
+    with open(os.path.join(foreign, "data", "keep.txt"), "w") as f:
+        f.write("mine")
+    with open(logic, "w") as f:
+        f.write(good)
+    p = run(tvhtool, "build", game, foreign)
+    check(p.returncode == 1 and "was not made by tvhtool build" in p.stderr, "foreign data folder: %r" % p.stderr)
+    check(os.path.exists(os.path.join(foreign, "data", "keep.txt")), "the foreign folder was touched")
+
+    # Bundled: only the bundle and the mark are left in the data folder.
+    with open(os.path.join(game, "build.lua")) as f:
+        text = f.read()
+    with open(os.path.join(game, "build.lua"), "w") as f:
+        f.write(text.replace("bundle = false", "bundle = true"))
+    check(run(tvhtool, "build", game, out).returncode == 0, "bundled build")
+    check(sorted(os.listdir(os.path.join(out, "data"))) == [".tvhtool-build", "bundleIndex.idx", "data0.dat"],
+          "bundled data folder: %r" % os.listdir(os.path.join(out, "data")))
+    c = run(program, "--check", out)
+    check(c.returncode == 0 and "21 scripts compiled" in c.stdout, "check of the bundled game: %s%s" % (c.stdout, c.stderr))
+
+
+def main():
+    tvhtool, program = sys.argv[1], sys.argv[2]
+    check_help(tvhtool)
+    with tempfile.TemporaryDirectory() as tmp:
+        check_new_and_build(tvhtool, program, tmp)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,1 @@
+-- Not used by this game yet; loadLevel reads every definition file.
