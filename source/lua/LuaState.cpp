@@ -340,10 +340,9 @@ lang::String LuaState::callStackText(lua_State* L, int firstLevel, int maxLength
         if (frames++ == 0)
             add(CALL_STACK_HEADER);
         char line[512];
-        // "@path" names a file and "=text" is shown as it is (native frames
-        // are "=[C]"); the frame shows the path or the text alone.
+        // A chunk named "@path" is a file; the frame shows just the path.
         const char* source = ar.source ? ar.source : "?";
-        if (*source == '@' || *source == '=')
+        if (*source == '@')
             ++source;
         std::snprintf(line, sizeof(line), "%s(%i)\n", source, ar.currentline);
         add(line);

@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tvhtest import check, fail, program_env, read_png  # noqa: E402
+from tvhtest import check, program_env, read_png  # noqa: E402
 
 FILES = [
     "usr/bin/tarvenholt", "usr/bin/tvhtool", "usr/share/tarvenholt/game/config.lua",

@@ -5,12 +5,13 @@ what the source no longer has, and --check on the result.
 Usage: tvhtool_game_test.py TVHTOOL TARVENHOLT."""
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tvhtest import check, fail  # noqa: E402
+from tvhtest import check  # noqa: E402
 
 
 def run(*args, cwd=None):
@@ -34,6 +35,33 @@ def check_help(tvhtool):
     check(bad.returncode == 2 and "unknown command 'nothing'" in bad.stderr, "help of an unknown command")
 
 
+def check_svg_sheet_and_programs(tvhtool, game, out):
+    """A sheet drawn from SVG with a pivot, and an outside program writing into the data folder."""
+    os.makedirs(os.path.join(game, "art"))
+    with open(os.path.join(game, "art", "dot.svg"), "w") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" height="4" '
+                'fill="#ff0000"/></svg>\n')
+    description = os.path.join(game, "build.lua")
+    with open(description) as f:
+        original = f.read()
+    with open(description, "a") as f:
+        f.write('sheets[#sheets + 1] = { from = "art", to = "images/art.dat", svg = { dot = { "dot.svg", 20, 10, 3, 4 } } }\n'
+                'run = { { "sh", "-c", "echo made > \\"$1/made.txt\\"", "sh", "{data}" } }\n')
+    p = run(tvhtool, "build", game, out)
+    check(p.returncode == 0, "build with an SVG sheet: %s" % p.stderr)
+    with open(os.path.join(out, "data", "images", "art.dat"), "rb") as f:
+        sheet = f.read()
+    at = sheet.find(b"\x00\x03dot")
+    check(at > 0, "the sheet has no sprite dot")
+    x, y, w, h, px, py = struct.unpack(">6h", sheet[at + 5:at + 17])
+    check((w, h, px, py) == (20, 10, 3, 4), "sprite dot: size %dx%d, pivot %d %d" % (w, h, px, py))
+    with open(os.path.join(out, "data", "made.txt")) as f:
+        check(f.read() == "made\n", "the outside program did not write into the data folder")
+    check(not os.path.exists(os.path.join(out, ".tvhtool-sprites")), "the drawn images were left behind")
+    with open(description, "w") as f:
+        f.write(original)
+
+
 def check_new_and_build(tvhtool, program, tmp):
     game, out = os.path.join(tmp, "game"), os.path.join(tmp, "game-build")
     p = run(tvhtool, "new", game)
@@ -51,6 +79,8 @@ def check_new_and_build(tvhtool, program, tmp):
     c = run(program, "--check", out)
     check(c.returncode == 0 and "13 of 13 engine callbacks defined, 0 problems" in c.stdout,
           "check of the new game: %s%s" % (c.stdout, c.stderr))
+
+    check_svg_sheet_and_programs(tvhtool, game, out)
 
     # A second level, then gone again: the rebuild must not keep it.
     level2 = os.path.join(game, "levels", "level2.lua")

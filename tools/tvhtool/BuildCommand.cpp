@@ -246,7 +246,8 @@ void Build::copies() {
 }
 
 // A sheet's images are the PNGs of `from`, or, with an `svg` table of
-// name = { file, width, height }, those SVG files of `from` drawn at that size.
+// name = { file, width, height [, pivotX, pivotY] }, those SVG files of
+// `from` drawn at that size.
 void Build::sheets() {
     forEachEntry(m_d, "sheets", [&](int index) {
         Fields f(m_d, index);
@@ -266,13 +267,22 @@ void Build::sheets() {
                 lua_rawgeti(L, -3, 3);
                 if (lua_type(L, -5) != LUA_TSTRING || !lua_isstring(L, -3) || !lua_isnumber(L, -2) ||
                     !lua_isnumber(L, -1))
-                    m_d.fail("each svg entry must be name = { \"file.svg\", width, height }");
+                    m_d.fail("each svg entry must be name = { \"file.svg\", width, height [, pivotX, pivotY] }");
                 std::string name = lua_tostring(L, -5), file = lua_tostring(L, -3);
                 std::string width = std::to_string(lua_tointeger(L, -2)), height = std::to_string(lua_tointeger(L, -1));
                 lua_pop(L, 3);
                 runProgram({"rsvg-convert", "-w", width, "-h", height, "-o", (images / (name + ".png")).string(),
                             (from / file).string()},
                            m_src);
+                // Optional fourth and fifth numbers: the pivot, else the centre.
+                lua_rawgeti(L, -1, 4);
+                lua_rawgeti(L, -2, 5);
+                if (lua_isnumber(L, -2) && lua_isnumber(L, -1)) {
+                    std::string pivot =
+                        std::to_string(lua_tointeger(L, -2)) + " " + std::to_string(lua_tointeger(L, -1));
+                    writeFileBytes(images / (name + ".pivot"), std::vector<uint8_t>(pivot.begin(), pivot.end()));
+                }
+                lua_pop(L, 2);
             }
         }
         lua_pop(L, 1);
