@@ -5,9 +5,15 @@
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/EngineCallbacks.h"
 #include "gamelayer/GameLuaBinding.h"
+#include "gamelayer/GameDrawingBinding.h"
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
+#include "gamelayer/ParticlesBinding.h"
+#include "gamelayer/TextClipperBinding.h"
+#include "gamelayer/ThemesBinding.h"
+#include "gamelayer/TrajectoriesBinding.h"
+#include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileBundle.h"
@@ -289,11 +295,17 @@ ScriptCheckResult ScriptCheck::run(const std::string& folder) {
 std::vector<std::string> ScriptCheck::gameFunctionNames() {
     std::vector<std::string> names;
     addNames(GAME_HOST_FUNCTIONS, names);
+    addNames(VERSION_FUNCTIONS, names);
     addNames(SERVICE_FUNCTIONS, names);
     addNames(WORLD_OBJECT_FUNCTIONS, names);
     addNames(JOINT_FUNCTIONS, names);
     addNames(DRAWING_FUNCTIONS, names);
     addNames(LEVEL_FUNCTIONS, names);
     addNames(VIEW_FUNCTIONS, names);
+    addNames(THEME_FUNCTIONS, names);
+    addNames(GAME_DRAWING_FUNCTIONS, names);
+    addNames(TRAJECTORY_FUNCTIONS, names);
+    addNames(TEXT_CLIPPER_FUNCTIONS, names);
+    addNames(PARTICLE_FUNCTIONS, names);
     return names;
 }
