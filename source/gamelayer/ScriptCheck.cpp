@@ -95,7 +95,8 @@ private:
 
     std::string path(const std::string& relative) const { return join(m_folder, relative); }
     std::string dataFolder() const { return m_config.dataPath.c_str(); }
-    std::string scriptFolder() const { return m_config.scriptPath.c_str(); }
+    // Scripts resolve against the data folder, as the engine resolves them.
+    std::string scriptFolder() const { return (m_config.dataPath + m_config.scriptPath).c_str(); }
 
     bool readConfig();
     std::vector<std::string> scripts();

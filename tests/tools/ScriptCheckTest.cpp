@@ -34,7 +34,7 @@ public:
     TempGameFolder() {
         char pattern[] = "/tmp/tvh_check_XXXXXX";
         folder = mkdtemp(pattern);
-        write("config.lua", "datapath = 'data/'\nscriptPath = 'data/scripts'\nwidth = 320\n", false);
+        write("config.lua", "datapath = 'data/'\nscriptPath = 'scripts'\nwidth = 320\n", false);
         write("data/scripts/starLimits.lua", "one = { 1, 2, 3 }\n");
         write("data/scripts/loadlist.lua", "-- nothing\n");
         write("data/scripts/gamelogic.lua", CALLBACKS);

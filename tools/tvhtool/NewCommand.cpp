@@ -8,6 +8,7 @@
 #include "ImageFiles.h"
 #include "StarterFiles.h"
 
+#include "img/PngWriter.h"
 #include "lang/Throwable.h"
 
 #include <cstdio>
@@ -83,7 +84,8 @@ int runNew(int argc, char** argv) {
         writeFileBytes(folder / f->path, std::vector<uint8_t>(text.begin(), text.end()));
     }
     fs::create_directories(folder / "sprites");
-    writePng((folder / "sprites" / "box.png").string().c_str(), crate());
+    RgbaImage box = crate();
+    img::writePng((folder / "sprites" / "box.png").string().c_str(), box.pixels, box.width, box.height);
     std::printf("%s: a new game (%d files). Build and run it with\n"
                 "    tvhtool build %s %s-build\n"
                 "    tarvenholt %s-build/config.lua\n",
