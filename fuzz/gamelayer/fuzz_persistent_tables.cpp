@@ -7,6 +7,7 @@
 #include "lua/LuaState.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,14 +15,26 @@
 
 namespace {
 
+// A file that does not load is kept with an fsync; in memory that costs little.
+std::filesystem::path scratch() {
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                            : std::filesystem::temp_directory_path();
+}
+
 const std::string& folder() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / ("tvh_fuzz_" + std::to_string(getpid()))).string();
+    // Never destroyed, so the clean-up at exit can still name it.
+    static const std::string* path = new std::string([] {
+        std::string p = (scratch() / ("tvh_fuzz_" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(p);
         io::AppDataFolder::set(lang::String(p.c_str()));
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(folder(), error);
+        });
         return p;
-    }();
-    return path;
+    }());
+    return *path;
 }
 
 } // namespace
