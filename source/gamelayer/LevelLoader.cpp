@@ -9,7 +9,9 @@
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
 #include "io/ByteArrayInputStream.h"
+#include "io/FileInputStream.h"
 #include "io/PathName.h"
+#include "lang/BlockCipher.h"
 #include "lang/Debug.h"
 #include "lang/Exception.h"
 #include "lang/Format.h"
@@ -167,20 +169,31 @@ void LevelLoader::readLevelFile(const lang::String& name) {
     lang::debugPrint("Loading level from file...\n");
     try {
         lang::String path = m_resolve(name + ".lua");
-        lua::LuaTable level = runEncrypted(path);
-        // A level file names itself, so a copy under another name is refused.
-        lang::String fileName = io::PathName(path).fileName();
-        lang::String named;
-        if (!level.findString("filename", &named))
-            throw lang::DataCorruptedException(lang::Format("The level file {0} has no filename", path));
-        if (named != fileName)
-            throw lang::DataCorruptedException(lang::Format("The level file {0} names itself {1}", path, named));
-        m_game.setTable("loadedObjects", level);
+        io::FileInputStream in(path);
+        lang::Array<uint8_t> bytes = EncryptedFile::readAll(&in);
+        m_game.setTable("loadedObjects", readLevel(m_state, path, bytes, m_scriptKey));
     } catch (const lang::Throwable& e) {
         reportUnusableLevel(e.getMessage());
     } catch (const std::exception& e) {
         reportUnusableLevel(lang::String(e.what()));
     }
+}
+
+lua::LuaTable LevelLoader::readLevel(lua::LuaState* state, const lang::String& path, const lang::Array<uint8_t>& bytes,
+                                     const uint8_t* key) {
+    lang::BlockCipher cipher;
+    lang::Array<uint8_t> text = cipher.decryptPadded(key, bytes.data(), bytes.size());
+    io::ByteArrayInputStream in(text.data(), text.size());
+    lua::LuaTable level(state);
+    state->runChunk(&in, "@" + path, &level);
+    // A level file names itself, so a copy under another name is refused.
+    lang::String fileName = io::PathName(path).fileName();
+    lang::String named;
+    if (!level.findString("filename", &named))
+        throw lang::DataCorruptedException(lang::Format("The level file {0} has no filename", path));
+    if (named != fileName)
+        throw lang::DataCorruptedException(lang::Format("The level file {0} names itself {1}", path, named));
+    return level;
 }
 
 void LevelLoader::reportUnusableLevel(const lang::String& cause) {

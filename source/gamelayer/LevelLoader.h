@@ -4,6 +4,7 @@
 // and the plain level file written back by saveLevel.
 #pragma once
 
+#include "lang/Array.h"
 #include "lang/String.h"
 #include "lua/LuaTable.h"
 
@@ -59,6 +60,13 @@ public:
     // The definitions, exposed to the scripts as `blockTable` (the same table
     // across loads).
     const lua::LuaTable& blockTable() const { return m_blockTable; }
+
+    // A level file's bytes, as read from path: decrypted with key (32 bytes)
+    // and run into a fresh table, which must name the file as path does.
+    // Throws the cipher's Exception, the chunk's LuaException or
+    // DataCorruptedException for a missing or different name.
+    static lua::LuaTable readLevel(lua::LuaState* state, const lang::String& path, const lang::Array<uint8_t>& bytes,
+                                   const uint8_t* key);
 
 private:
     lua::LuaState* m_state;

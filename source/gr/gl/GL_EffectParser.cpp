@@ -22,6 +22,39 @@ bool malformed(const lang::String& token) {
 
 [[noreturn]] void fail(const lang::Format& message) { throw lang::GraphicsException(message); }
 
+class ShaderTarget : public GL_EffectTarget {
+public:
+    explicit ShaderTarget(GL_Shader& shader) : m_shader(shader) {}
+    void setPriority(int priority) override { m_shader.setPriority(priority); }
+    void setSortMode(Shader::SortMode mode) override { m_shader.setSortMode(mode); }
+    void setVector(const char* name, const float value[4]) override { m_shader.setVector(name, value); }
+    void addTechnique(const lang::String& name) override { m_shader.techniques().add(new GL_Technique(name)); }
+    void addPass(const lang::String& name) override { technique().passes().add(new GL_Pass(name)); }
+    void setPassState(const lang::String& key, const lang::String& value) override {
+        pass().renderState().set(key.c_str(), value.c_str());
+    }
+    void compileProgram(bool vertex, const lang::String& file, const lang::Array<lang::String>& directives) override {
+        lang::String source = GL_TextLoader::load(directives, file);
+        if (vertex)
+            pass().program()->compileVertex(file, source);
+        else
+            pass().program()->compileFragment(file, source);
+    }
+    bool passHasProgram(bool vertex) const override {
+        return vertex ? pass().program()->hasVertex() : pass().program()->hasFragment();
+    }
+    void linkPass() override {
+        pass().program()->link();
+        pass().renderState().program = pass().program()->program();
+    }
+
+private:
+    GL_Technique& technique() const { return *m_shader.techniques().last(); }
+    GL_Pass& pass() const { return *technique().passes().last(); }
+
+    GL_Shader& m_shader;
+};
+
 } // namespace
 
 lang::Array<GL_EffectParser::Token> GL_EffectParser::tokenize(const lang::String& text) {
@@ -53,15 +86,20 @@ lang::Array<GL_EffectParser::Token> GL_EffectParser::tokenize(const lang::String
 void GL_EffectParser::load(const lang::String& path, GL_Shader& shader) {
     try {
         lang::String text = GL_TextLoader::load(lang::Array<lang::String>(), path);
-        GL_EffectParser parser(path, shader, text);
-        parser.parse();
+        ShaderTarget target(shader);
+        parse(path, text, target);
     } catch (const lang::Throwable& e) {
         throw lang::GraphicsException(lang::Format("Error in effect: {0}\n\n{1}", path, e.getMessage()));
     }
 }
 
-GL_EffectParser::GL_EffectParser(const lang::String& path, GL_Shader& shader, const lang::String& text)
-    : m_path(path), m_shader(shader), m_tokens(tokenize(text)) {}
+void GL_EffectParser::parse(const lang::String& path, const lang::String& text, GL_EffectTarget& target) {
+    GL_EffectParser parser(path, target, text);
+    parser.parse();
+}
+
+GL_EffectParser::GL_EffectParser(const lang::String& path, GL_EffectTarget& target, const lang::String& text)
+    : m_path(path), m_target(target), m_tokens(tokenize(text)) {}
 
 const GL_EffectParser::Token& GL_EffectParser::next(const char* eofMessage) {
     if (m_i >= m_tokens.size()) {
@@ -125,7 +163,7 @@ bool GL_EffectParser::directive() {
         m_directives.last().add(lang::String("#") + d.text + " " + argument.text);
         if (argument.text == "ENABLE_MOVEUV") {
             static const float ZERO[4] = {0, 0, 0, 0};
-            m_shader.setVector("TEX0_OFFSET", ZERO);
+            m_target.setVector("TEX0_OFFSET", ZERO);
         }
     } else if (d.text == "ifdef") {
         const Token& name = next(DIRECTIVE_EOF);
@@ -155,12 +193,12 @@ void GL_EffectParser::openBlock(const char* kind) {
 
 void GL_EffectParser::applyShaderProperty(const lang::String& name, const lang::String& value) {
     if (name == "priority") {
-        m_shader.setPriority(std::atoi(value.c_str()));
+        m_target.setPriority(std::atoi(value.c_str()));
     } else if (name == "sort") {
         static const char* const MODES[] = {"none", "backtofront", "fronttoback", "insideout", "outsidein"};
         for (int m = 0; m < 5; ++m) {
             if (value == MODES[m]) {
-                m_shader.setSortMode(static_cast<Shader::SortMode>(m));
+                m_target.setSortMode(static_cast<Shader::SortMode>(m));
                 return;
             }
         }
@@ -190,20 +228,12 @@ void GL_EffectParser::property(bool inPass) {
         applyShaderProperty(name.text, value.text);
         return;
     }
-    GL_Pass& pass = *m_shader.techniques().last()->passes().last();
-    if (name.text == "VertexShader") {
+    if (name.text == "VertexShader" || name.text == "PixelShader") {
         lang::String file = GL_TextLoader::directoryOf(m_path) + value.text;
-        pass.program()->compileVertex(file, loadProgram(file));
-    } else if (name.text == "PixelShader") {
-        lang::String file = GL_TextLoader::directoryOf(m_path) + value.text;
-        pass.program()->compileFragment(file, loadProgram(file));
+        m_target.compileProgram(name.text == "VertexShader", file, directivesInForce());
     } else {
-        pass.renderState().set(name.text.c_str(), value.text.c_str());
+        m_target.setPassState(name.text, value.text);
     }
-}
-
-lang::String GL_EffectParser::loadProgram(const lang::String& file) const {
-    return GL_TextLoader::load(directivesInForce(), file);
 }
 
 void GL_EffectParser::parse() {
@@ -219,7 +249,7 @@ void GL_EffectParser::parse() {
             if (t.text == "technique") {
                 ++m_i;
                 openBlock("technique");
-                m_shader.techniques().add(new GL_Technique(m_tokens[m_i - 2].text));
+                m_target.addTechnique(m_tokens[m_i - 2].text);
                 state = IN_TECHNIQUE;
             } else if (t.text == "}") {
                 fail(lang::Format("Line {0}: Unexpected '{1}' encountered", t.line, t.text));
@@ -235,7 +265,7 @@ void GL_EffectParser::parse() {
             } else if (t.text == "pass") {
                 ++m_i;
                 openBlock("pass");
-                m_shader.techniques().last()->passes().add(new GL_Pass(m_tokens[m_i - 2].text));
+                m_target.addPass(m_tokens[m_i - 2].text);
                 state = IN_PASS;
             } else {
                 fail(lang::Format("Line {0}: Unexpected token '{1}', expecting 'pass'", t.line, t.text));
@@ -243,13 +273,11 @@ void GL_EffectParser::parse() {
             break;
         case IN_PASS:
             if (t.text == "}") {
-                GL_Pass& pass = *m_shader.techniques().last()->passes().last();
-                if (!pass.program()->hasVertex())
+                if (!m_target.passHasProgram(true))
                     fail(lang::Format("Line {0}: Pass missing vertex shader!", t.line));
-                if (!pass.program()->hasFragment())
+                if (!m_target.passHasProgram(false))
                     fail(lang::Format("Line {0}: Pass missing pixel shader!", t.line));
-                pass.program()->link();
-                pass.renderState().program = pass.program()->program();
+                m_target.linkPass();
                 ++m_i;
                 m_directives.remove(m_directives.size() - 1);
                 state = IN_TECHNIQUE;
