@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz soak clean format docs
 
 all: build
 
@@ -31,5 +31,19 @@ fuzz: deps
 	@cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@scripts/run-fuzzers $(BUILD)-fuzz
 
+format: deps
+	@scripts/format
+
+# The demo under AddressSanitizer and UBSan for 100,000 frames (SOAK_FRAMES);
+# not part of test, which runs a 3,000-frame version on the normal build.
+soak: deps
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DTVH_SANITIZE=ON -DTVH_TESTS=OFF -DTVH_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS)
+	@scripts/run-soak $(BUILD)-asan
+
+# Writes the script API reference from the lists in docs/api.
+docs:
+	@python3 tools/gen-scripting-api.py docs/api docs/scripting-api.md
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan

@@ -44,11 +44,12 @@ function(tvh_module name)
 endfunction()
 
 # tvh_test(NAME SOURCES ... LIBS ...): a GoogleTest program registered with
-# CTest. LIBS names every module the test includes.
+# CTest, with the shared test helpers (tests/support). LIBS names every module
+# the test includes.
 function(tvh_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tvh_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

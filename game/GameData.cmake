@@ -46,9 +46,12 @@ add_custom_target(game_data ALL DEPENDS ${TVH_GAME_DIR}/config.lua game_scripts 
   ${tvh_shader_outputs})
 
 # Sprites: each SVG under game/art becomes a PNG of the size given here
-# (40 pixels a world unit, so the definitions' sizes times 40), and tvhtool
-# packs them into data/images/demo.dat with its atlas demo.png. A sprite is
-# named after the definition it shows; "NAME:SOURCE:WIDTH:HEIGHT".
+# (40 pixels a world unit, so the definitions' sizes times 40; the objects are
+# drawn at half scale), and tvhtool packs them into data/images/demo.dat with
+# its atlas demo.png. A sprite is named after the definition it shows;
+# "NAME:SOURCE:WIDTH:HEIGHT", optionally followed by ":PIVOTX:PIVOTY" (else
+# the centre). The theme layers are drawn at half scale too, with their pivot
+# on the game's y = 0, far above the ground (top at y = 580 game pixels).
 find_program(TVH_RSVG_CONVERT rsvg-convert REQUIRED)
 set(TVH_SPRITES
   bird_red:bird_red.svg:40:40 bird_heavy:bird_heavy.svg:56:56
@@ -58,8 +61,12 @@ set(TVH_SPRITES
   stone_slab:stone_slab.svg:160:20 stone_pillar:stone_pillar.svg:24:120 stone_block:stone_block.svg:40:40
   glass_pane:glass_pane.svg:160:16 glass_post:glass_post.svg:16:120 glass_square:glass_square.svg:40:40
   crate_fragile:crate_fragile.svg:40:40 score_crate:score_crate.svg:32:32
-  ground:ground.svg:80:80 ledge:ledge.svg:240:40 ice_ledge:ice_ledge.svg:160:20 grass_tuft:grass_tuft.svg:40:20
-  cloud:cloud.svg:160:80 slingshot:slingshot.svg:60:160)
+  ledge:ledge.svg:240:40 ice_ledge:ice_ledge.svg:160:20 grass_tuft:grass_tuft.svg:40:20
+  slingshot:slingshot.svg:60:160
+  clouds:clouds.svg:1024:280:0:-320 hills_far:hills_far.svg:1024:320:0:-880
+  hills_near:hills_near.svg:1024:280:0:-940 grass_front:grass_front.svg:512:96:0:-1148 sun:sun.svg:192:192
+  TRAIL_WHITE_1:trail_1.svg:10:10 TRAIL_WHITE_2:trail_2.svg:10:10 TRAIL_WHITE_3:trail_3.svg:10:10
+  BIRD_SPECIAL:puff.svg:21:18)
 set(tvh_sprite_dir ${PROJECT_BINARY_DIR}/game/art/sprites)
 set(tvh_sprite_pngs)
 foreach(entry IN LISTS TVH_SPRITES)
@@ -76,6 +83,13 @@ foreach(entry IN LISTS TVH_SPRITES)
     COMMENT "Drawing sprite ${name}"
     VERBATIM)
   list(APPEND tvh_sprite_pngs ${tvh_sprite_dir}/${name}.png)
+  list(LENGTH parts count)
+  if(count EQUAL 6)
+    list(GET parts 4 pivot_x)
+    list(GET parts 5 pivot_y)
+    file(GENERATE OUTPUT ${tvh_sprite_dir}/${name}.pivot CONTENT "${pivot_x} ${pivot_y}\n")
+    list(APPEND tvh_sprite_pngs ${tvh_sprite_dir}/${name}.pivot)
+  endif()
 endforeach()
 add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/images/demo.dat ${TVH_GAME_DIR}/data/images/demo.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TVH_GAME_DIR}/data/images

@@ -1,6 +1,7 @@
 -- Tarvenholt demo game: start-up configuration.
--- The program makes the folder of this file its working directory, so every
--- path below is relative to this folder.
+-- The program makes the folder of this file its working directory, so
+-- datapath is relative to this folder; the game's paths below (scripts,
+-- levels, art, sounds, texts) are relative to the data folder.
 name = "Tarvenholt"
 width = 1024
 height = 640
@@ -14,10 +15,10 @@ publisher = "Tarvenholt"
 product = "Tarvenholt Demo"
 
 datapath = "data/"
-scriptPath = "data/scripts"
-levelPath = "data/levels"
-imagePath = "data/images"
-fontPath = "data/fonts"
-audioPath = "data/sounds"
-localizationPath = "data/texts"
+scriptPath = "scripts"
+levelPath = "levels"
+imagePath = "images"
+fontPath = "fonts"
+audioPath = "sounds"
+localizationPath = "texts"
 deviceModel = "desktop"

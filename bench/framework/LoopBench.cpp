@@ -31,8 +31,7 @@ public:
     void waitAndDispatch() override {}
 };
 
-void BM_IdleLoopFrames(benchmark::State& state)
-{
+void BM_IdleLoopFrames(benchmark::State& state) {
     const int frames = 1000;
     lang::Ptr<NullContext> context = new NullContext();
     framework::LogApp app(nullptr);
@@ -50,8 +49,7 @@ void BM_IdleLoopFrames(benchmark::State& state)
 }
 BENCHMARK(BM_IdleLoopFrames);
 
-void BM_KeyEventDispatch(benchmark::State& state)
-{
+void BM_KeyEventDispatch(benchmark::State& state) {
     lang::Array<lang::String> args;
     framework::OSSdl os(args);
     framework::LogApp app(&os);

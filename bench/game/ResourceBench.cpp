@@ -31,9 +31,7 @@ void* operator new(std::size_t n) {
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
+void* operator new[](std::size_t n) { return operator new(n); }
 // GCC cannot see that these pair with the replaced operator new above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -100,9 +98,18 @@ protected:
 
 struct Writer {
     std::vector<uint8_t> d;
-    void i16(int v) { d.push_back(uint8_t(v >> 8)); d.push_back(uint8_t(v)); }
-    void i32(uint32_t v) { i16(int(v >> 16)); i16(int(v & 0xFFFF)); }
-    void utf(const std::string& s) { i16(int(s.size())); d.insert(d.end(), s.begin(), s.end()); }
+    void i16(int v) {
+        d.push_back(uint8_t(v >> 8));
+        d.push_back(uint8_t(v));
+    }
+    void i32(uint32_t v) {
+        i16(int(v >> 16));
+        i16(int(v & 0xFFFF));
+    }
+    void utf(const std::string& s) {
+        i16(int(s.size()));
+        d.insert(d.end(), s.begin(), s.end());
+    }
     void tag(const char* t) { d.insert(d.end(), t, t + 4); }
 };
 
@@ -162,13 +169,13 @@ void BM_DrawString100(benchmark::State& state) {
     BenchContext context;
     lang::Ptr<game::BitmapFont> font = new game::BitmapFont(&context, fontFile().c_str());
     lang::String text(TEXT100);
-    font->drawString(&context, text, 10, 10, game::TOP, game::HCENTER);  // warm the scratch pool
+    font->drawString(&context, text, 10, 10, game::TOP, game::HCENTER); // warm the scratch pool
     long before = allocations.load();
     long drawsBefore = context.image->draws;
     long batchesBefore = context.image->sink.batches;
     for (auto _ : state) {
         font->drawString(&context, text, 10, 10, game::TOP, game::HCENTER);
-        context.image->batch.flush();  // one frame's worth: the string, then the device
+        context.image->batch.flush(); // one frame's worth: the string, then the device
     }
     long glyphs = context.image->draws - drawsBefore;
     state.counters["batches_per_string"] =

@@ -65,7 +65,7 @@ inline void writeEncrypted(const std::string& path, const std::string& text) {
 class Game {
 public:
     std::string folder;
-    std::string scripts;  // ends with '/'
+    std::string scripts; // ends with '/'
     NullOS os;
     NullContext context;
     std::unique_ptr<GameApp> app;
@@ -90,10 +90,9 @@ public:
     Game& operator=(const Game&) = delete;
 
     void start() {
-        framework::StartupConfig& config = framework::startupConfig();
-        config = framework::StartupConfig();
+        framework::StartupConfig config;
         config.scriptPath = (folder + "/scripts").c_str();
-        app = std::make_unique<GameApp>(&os, &context);
+        app = std::make_unique<GameApp>(&os, &context, config);
     }
 
     // Runs statements in the game object's table.

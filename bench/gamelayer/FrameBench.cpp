@@ -14,8 +14,7 @@ const char* const GAMELOGIC = "function updateValues() end function createStartU
 
 // A frame with a key going down, the left button held (one touch) and a
 // pointer move: the busiest ordinary frame.
-void bench_gamelayer_frame(benchmark::State& state)
-{
+void bench_gamelayer_frame(benchmark::State& state) {
     Game game(GAMELOGIC);
     game.start();
     game.app->buttonDown(framework::BUTTON_LEFT);
@@ -33,8 +32,7 @@ void bench_gamelayer_frame(benchmark::State& state)
 BENCHMARK(bench_gamelayer_frame);
 
 // The input half alone: zoom, gestures and the 267 key-table entries.
-void bench_gamelayer_input(benchmark::State& state)
-{
+void bench_gamelayer_input(benchmark::State& state) {
     Game game(GAMELOGIC);
     game.start();
     for (auto _ : state)

@@ -47,27 +47,25 @@ end
 )";
 
 // Each block file holds 10 definitions of its own.
-std::string blockFile(const std::string& group)
-{
+std::string blockFile(const std::string& group) {
     std::string text = group + " = {\n";
     for (int i = 0; i < 10; ++i) {
         const char* material = i % 3 == 0 ? "wood" : i % 3 == 1 ? "stone" : "glass";
-        text += "  { definition = \"" + group + std::to_string(i) + "\", type = \"" +
-                (i % 4 == 3 ? "circle" : "box") + "\", width = 1, height = 0.5, radius = 0.5, material = \"" +
-                material + "\", strength = " + std::to_string(5 + i) + ", damageFactors = \"block\" },\n";
+        text += "  { definition = \"" + group + std::to_string(i) + "\", type = \"" + (i % 4 == 3 ? "circle" : "box") +
+                "\", width = 1, height = 0.5, radius = 0.5, material = \"" + material +
+                "\", strength = " + std::to_string(5 + i) + ", damageFactors = \"block\" },\n";
     }
     return text + "}\n";
 }
 
-std::string levelFile()
-{
+std::string levelFile() {
     std::string text = "filename = \"bench.lua\"\ntheme = \"meadow\"\nworld = {\n";
     const char* groups[] = {"pigs", "wood", "stone", "glass", "misc"};
     for (int i = 0; i < 300; ++i) {
         std::string name = "o" + std::to_string(i);
-        text += "  " + name + " = { name = \"" + name + "\", definition = \"" + groups[i % 5] +
-                std::to_string(i % 10) + "\", x = " + std::to_string((i % 30) * 2) +
-                ", y = " + std::to_string((i / 30) * 2) + ", angle = 0 },\n";
+        text += "  " + name + " = { name = \"" + name + "\", definition = \"" + groups[i % 5] + std::to_string(i % 10) +
+                "\", x = " + std::to_string((i % 30) * 2) + ", y = " + std::to_string((i / 30) * 2) +
+                ", angle = 0 },\n";
     }
     text += "}\njoints = {\n";
     for (int i = 0; i < 20; ++i) {
@@ -97,8 +95,8 @@ struct Game : benchgame::Game {
                 text = "dust = { count = 3 }";
             else
                 text = blockFile(name.substr(0, name.find('.')) == "pigs" ? "pigs"
-                                 : name.rfind("blocks_", 0) == 0 ? name.substr(7, name.find('.') - 7)
-                                                                 : name.substr(0, name.find('.')));
+                                 : name.rfind("blocks_", 0) == 0          ? name.substr(7, name.find('.') - 7)
+                                                                          : name.substr(0, name.find('.')));
             writeEncrypted(scripts + name, text);
         }
         writeEncrypted(folder + "/bench.lua", levelFile());
@@ -108,8 +106,7 @@ struct Game : benchgame::Game {
 
 // From loadLevel to the last joint made. The previous iteration's level is
 // removed inside loadLevel, as between two levels of the game.
-void bench_gamelayer_level_load(benchmark::State& state)
-{
+void bench_gamelayer_level_load(benchmark::State& state) {
     Game game;
     std::string load = "objects.world = {} objects.joints = {} loadLevel('" + game.folder + "/bench') buildLevel()";
     game.run(load);
@@ -124,8 +121,7 @@ void bench_gamelayer_level_load(benchmark::State& state)
 BENCHMARK(bench_gamelayer_level_load)->Unit(benchmark::kMillisecond);
 
 // loadLevel alone (definitions, clearing, the level file), without building.
-void bench_gamelayer_level_files(benchmark::State& state)
-{
+void bench_gamelayer_level_files(benchmark::State& state) {
     Game game;
     std::string load = "loadLevel('" + game.folder + "/bench')";
     for (auto _ : state)

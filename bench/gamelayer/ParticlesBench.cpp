@@ -208,8 +208,8 @@ BENCHMARK(BM_AddParticlesCached);
 void BM_AddParticlesFirstCall(benchmark::State& state) {
     Game game;
     const int EFFECTS = 1000;
-    std::string script = "local p = particleTable.particles for i = 1, " + std::to_string(EFFECTS) +
-                         " do p['e' .. i] = p.sparks end";
+    std::string script =
+        "local p = particleTable.particles for i = 1, " + std::to_string(EFFECTS) + " do p['e' .. i] = p.sparks end";
     game.run(script);
     std::vector<lang::String> names;
     for (int i = 1; i <= EFFECTS; ++i)

@@ -59,7 +59,8 @@ std::string level(int boxes) {
             applyImpulse(name, 60, -25, x, y)
         end
         setPhysicsEnabled(true)
-    )", boxes);
+    )",
+                  boxes);
     return text;
 }
 
@@ -126,5 +127,10 @@ void BM_World(benchmark::State& bench) {
 
 } // namespace
 
-BENCHMARK(BM_World)->Name("bench_gamelayer_world")->Arg(100)->Arg(500)->Arg(2000)->Iterations(1)
+BENCHMARK(BM_World)
+    ->Name("bench_gamelayer_world")
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

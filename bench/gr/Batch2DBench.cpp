@@ -32,12 +32,10 @@ public:
 // Copies each batch into a primitive the way the renderer's flush does.
 class CopySink : public gr::Batch2D::Sink {
 public:
-    CopySink() : primitive(new ArrayPrimitive(gr::PRIM_TRI))
-    {
+    CopySink() : primitive(new ArrayPrimitive(gr::PRIM_TRI)) {
         format.addPosition(gr::DF_V3_32).addTextureCoordinate(gr::DF_V2_32);
     }
-    void drawBatch(gr::Batch2D& b) override
-    {
+    void drawBatch(gr::Batch2D& b) override {
         int n = b.vertexCount();
         if (primitive->maxVertices() < n)
             primitive->allocate(format, (n + 31) & ~31, 0);
@@ -51,8 +49,7 @@ public:
     int batches = 0;
 };
 
-void BM_RotatedSpritesBatch(benchmark::State& state)
-{
+void BM_RotatedSpritesBatch(benchmark::State& state) {
     const int sprites = static_cast<int>(state.range(0));
     CopySink sink;
     gr::Batch2D batch(&sink);
@@ -78,8 +75,7 @@ BENCHMARK(BM_RotatedSpritesBatch)->Arg(1000)->Arg(5000)->Arg(20000);
 
 // The same without the rotation's sine and cosine, which the game computes
 // once per object, not per quad.
-void BM_RotatedSpritesBatchFixedAngle(benchmark::State& state)
-{
+void BM_RotatedSpritesBatchFixedAngle(benchmark::State& state) {
     const int sprites = static_cast<int>(state.range(0));
     CopySink sink;
     gr::Batch2D batch(&sink);

@@ -11,8 +11,7 @@
 
 namespace {
 
-void BM_GLRotatedSprites(benchmark::State& state)
-{
+void BM_GLRotatedSprites(benchmark::State& state) {
     const int sprites = static_cast<int>(state.range(0));
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());

@@ -17,13 +17,14 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr int SIZE = 1024;  // decoded pictures are 1024 x 1024: one megapixel
+constexpr int SIZE = 1024; // decoded pictures are 1024 x 1024: one megapixel
 
 const Bytes& file(const std::string& ext, const std::string& options) {
     static std::vector<std::pair<std::string, Bytes>> cache;
     std::string key = ext + options;
     for (auto& entry : cache)
-        if (entry.first == key) return entry.second;
+        if (entry.first == key)
+            return entry.second;
     std::string name = "bench_img_" + std::to_string(cache.size()) + "." + ext;
     std::string command = "convert -size " + std::to_string(SIZE) + "x" + std::to_string(SIZE) +
                           " -seed 7 plasma:fractal " + options + name;
@@ -50,8 +51,8 @@ void decode(benchmark::State& state, const char* ext, const char* options, io::F
         benchmark::DoNotOptimize(pixels.data());
     }
     // Reported as time per iteration; one iteration decodes one megapixel.
-    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(SIZE) * SIZE / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MPix/s"] =
+        benchmark::Counter(static_cast<double>(SIZE) * SIZE / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DecodePngRGBA(benchmark::State& s) { decode(s, "png", "PNG32:", io::FILEFORMAT_PNG); }
@@ -64,7 +65,8 @@ constexpr int BIG = 2048;
 void convertRect(benchmark::State& state, gr::SurfaceFormat::SurfaceFormatType from,
                  gr::SurfaceFormat::SurfaceFormatType to) {
     Bytes src(static_cast<size_t>(BIG) * BIG * 4), dst(src.size());
-    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 31 + (i >> 11));
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<uint8_t>(i * 31 + (i >> 11));
     gr::SurfaceFormat dstFormat(to), srcFormat(from);
     for (auto _ : state) {
         dstFormat.copyRect(dst.data(), BIG * dstFormat.bytesPerPixel(), srcFormat, src.data(), BIG * 4, BIG, BIG);

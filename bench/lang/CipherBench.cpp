@@ -18,9 +18,11 @@ void decrypt(benchmark::State& state, bool hardware) {
         return;
     }
     uint8_t key[32];
-    for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i * 11);
+    for (int i = 0; i < 32; ++i)
+        key[i] = static_cast<uint8_t>(i * 11);
     std::vector<uint8_t> plain(SIZE);
-    for (int i = 0; i < SIZE; ++i) plain[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < SIZE; ++i)
+        plain[i] = static_cast<uint8_t>(i);
     lang::BlockCipher cipher;
     lang::Array<uint8_t> enc = cipher.encryptPadded(key, plain.data(), SIZE - 1);
     for (auto _ : state) {

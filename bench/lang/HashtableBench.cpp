@@ -25,12 +25,15 @@ std::vector<std::string> makeKeys() {
 void BM_HashtableLookup(benchmark::State& state) {
     std::vector<std::string> raw = makeKeys();
     std::vector<lang::String> keys;
-    for (const std::string& r : raw) keys.emplace_back(r.c_str(), static_cast<int>(r.size()));
+    for (const std::string& r : raw)
+        keys.emplace_back(r.c_str(), static_cast<int>(r.size()));
     lang::Hashtable<lang::String, int> table;
-    for (int i = 0; i < KEYS; ++i) table[keys[i]] = i;
+    for (int i = 0; i < KEYS; ++i)
+        table[keys[i]] = i;
     for (auto _ : state) {
         long sum = 0;
-        for (const lang::String& k : keys) sum += *table.find(k);
+        for (const lang::String& k : keys)
+            sum += *table.find(k);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * KEYS);
@@ -39,10 +42,12 @@ void BM_HashtableLookup(benchmark::State& state) {
 void BM_UnorderedMapLookup(benchmark::State& state) {
     std::vector<std::string> keys = makeKeys();
     std::unordered_map<std::string, int> table;
-    for (int i = 0; i < KEYS; ++i) table[keys[i]] = i;
+    for (int i = 0; i < KEYS; ++i)
+        table[keys[i]] = i;
     for (auto _ : state) {
         long sum = 0;
-        for (const std::string& k : keys) sum += table.find(k)->second;
+        for (const std::string& k : keys)
+            sum += table.find(k)->second;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * KEYS);

@@ -18,9 +18,7 @@ constexpr int CALLS_PER_CHUNK = 100000;
 class Target : public lua::LuaObject {
 public:
     explicit Target(lua::LuaState* s) : LuaObject(s) { registerMethod("setPosition", &Target::setPosition); }
-    void setPosition(lang::String name, float x, float y) {
-        sum += x + y + static_cast<float>(name.length());
-    }
+    void setPosition(lang::String name, float x, float y) { sum += x + y + static_cast<float>(name.length()); }
     float sum = 0;
 };
 
@@ -33,9 +31,9 @@ void runLoop(benchmark::State& bench, const char* setup, const char* call) {
         state.runChunk(&in, "bench.lua", &target);
     }
     benchmark::DoNotOptimize(target.sum);
-    bench.counters["per_call"] = benchmark::Counter(static_cast<double>(CALLS_PER_CHUNK),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    bench.counters["per_call"] =
+        benchmark::Counter(static_cast<double>(CALLS_PER_CHUNK),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_NativeCall_SNN(benchmark::State& bench) { runLoop(bench, "", "setPosition('bird', i, 2)"); }

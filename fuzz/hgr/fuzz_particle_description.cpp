@@ -34,12 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const lang::Throwable&) {
         __builtin_trap(); // read() validates; a description it returns must pass
     }
-    for (const hgr::ValueDomain* domain :
-         {&d.systemRate, &d.systemStopTime, &d.systemLifetime, &d.emissionRate, &d.emissionStopTime,
-          &d.emissionLifetime, &d.emissionPosition, &d.particleLifetime, &d.particleStartVelocity,
-          &d.particleStartPosition, &d.particleStartSize, &d.particleEndSize, &d.particleStartAlpha,
-          &d.particleEndAlpha, &d.particleStartColor, &d.particleEndColor, &d.spriteElasticity, &d.spriteRotation,
-          &d.spriteStartRotationSpeed, &d.spriteEndRotationSpeed})
+    for (const hgr::ValueDomain* domain : {&d.systemRate,
+                                           &d.systemStopTime,
+                                           &d.systemLifetime,
+                                           &d.emissionRate,
+                                           &d.emissionStopTime,
+                                           &d.emissionLifetime,
+                                           &d.emissionPosition,
+                                           &d.particleLifetime,
+                                           &d.particleStartVelocity,
+                                           &d.particleStartPosition,
+                                           &d.particleStartSize,
+                                           &d.particleEndSize,
+                                           &d.particleStartAlpha,
+                                           &d.particleEndAlpha,
+                                           &d.particleStartColor,
+                                           &d.particleEndColor,
+                                           &d.spriteElasticity,
+                                           &d.spriteRotation,
+                                           &d.spriteStartRotationSpeed,
+                                           &d.spriteEndRotationSpeed})
         checkDomain(*domain);
     return 0;
 }

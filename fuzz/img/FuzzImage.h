@@ -11,7 +11,8 @@
 #include <vector>
 
 inline int fuzzImage(const uint8_t* data, size_t size, io::FileFormat kind) {
-    if (size > (1 << 20)) return 0;
+    if (size > (1 << 20))
+        return 0;
     io::ByteArrayInputStream in(data, static_cast<int>(size));
     try {
         img::ImageReader reader(&in, kind);

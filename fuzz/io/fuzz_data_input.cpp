@@ -21,14 +21,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int step = 0; step < 256 && in.available() > 0; ++step) {
             int before = in.bytesConsumed();
             switch (static_cast<uint8_t>(in.readByte()) % 8) {
-            case 0: (void)in.readUTF(); break;
-            case 1: (void)in.readUTF(buffer.data(), capacity); break;
-            case 2: (void)in.readString(in.readByte()); break;
-            case 3: (void)in.readInt(); break;
-            case 4: (void)in.readShort(); break;
-            case 5: (void)in.readFloat(); break;
-            case 6: (void)in.readDouble(); break;
-            case 7: (void)in.skip(in.readByte()); break;
+            case 0:
+                (void)in.readUTF();
+                break;
+            case 1:
+                (void)in.readUTF(buffer.data(), capacity);
+                break;
+            case 2:
+                (void)in.readString(in.readByte());
+                break;
+            case 3:
+                (void)in.readInt();
+                break;
+            case 4:
+                (void)in.readShort();
+                break;
+            case 5:
+                (void)in.readFloat();
+                break;
+            case 6:
+                (void)in.readDouble();
+                break;
+            case 7:
+                (void)in.skip(in.readByte());
+                break;
             }
             if (in.bytesConsumed() <= before || in.bytesConsumed() > static_cast<int>(size - 1))
                 __builtin_trap();

@@ -14,7 +14,8 @@ namespace {
 void check(const io::PathName& p) {
     // Every part is a piece of the full path, which never grows by parsing.
     size_t len = std::strlen(p.path());
-    if (std::strlen(p.drive()) + std::strlen(p.directory()) + std::strlen(p.baseName()) + std::strlen(p.extension()) > len)
+    if (std::strlen(p.drive()) + std::strlen(p.directory()) + std::strlen(p.baseName()) + std::strlen(p.extension()) >
+        len)
         __builtin_trap();
     if (p.poolUsed() > io::PathName::POOL_SIZE)
         __builtin_trap();

@@ -16,9 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lang::String value;
             if (!parser.find(key, value))
                 __builtin_trap(); // every stored key must be found again
-            try { parser.getBoolean(key); } catch (const lang::Throwable&) {}
-            try { parser.getInteger(key); } catch (const lang::Throwable&) {}
-            try { parser.getNumber(key); } catch (const lang::Throwable&) {}
+            try {
+                parser.getBoolean(key);
+            } catch (const lang::Throwable&) {
+            }
+            try {
+                parser.getInteger(key);
+            } catch (const lang::Throwable&) {
+            }
+            try {
+                parser.getNumber(key);
+            } catch (const lang::Throwable&) {
+            }
         }
     } catch (const lang::Throwable&) {
     }

@@ -23,7 +23,8 @@ bool decrypt(lang::BlockCipher& cipher, const uint8_t* key, const uint8_t* data,
 }
 
 bool same(const lang::Array<uint8_t>& a, const lang::Array<uint8_t>& b) {
-    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
+    return a.size() == b.size() &&
+           (a.size() == 0 || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
 }
 
 } // namespace

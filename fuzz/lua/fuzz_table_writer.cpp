@@ -68,9 +68,7 @@ private:
     const uint8_t* m_end;
 };
 
-int noop(lua_State*) {
-    return 0;
-}
+int noop(lua_State*) { return 0; }
 
 // Pushes a key; false (nothing pushed) when it cannot be a key (nil, NaN).
 bool pushKey(lua_State* L, Bytes& in) {
@@ -107,14 +105,20 @@ void build(lua_State* L, Bytes& in, std::vector<int>& path);
 // Pushes a value; path holds the stack indices of the tables being built.
 void pushValue(lua_State* L, Bytes& in, std::vector<int>& path) {
     switch (in.byte() % 8) {
-    case 0: lua_pushnumber(L, in.number()); break;
-    case 1: lua_pushnumber(L, static_cast<int>(in.byte()) - 100); break;
+    case 0:
+        lua_pushnumber(L, in.number());
+        break;
+    case 1:
+        lua_pushnumber(L, static_cast<int>(in.byte()) - 100);
+        break;
     case 2: {
         std::string s = in.text();
         lua_pushlstring(L, s.data(), s.size());
         break;
     }
-    case 3: lua_pushboolean(L, in.byte() & 1); break;
+    case 3:
+        lua_pushboolean(L, in.byte() & 1);
+        break;
     case 4:
     case 5:
         if (static_cast<int>(path.size()) < MAX_DEPTH) {
@@ -123,8 +127,12 @@ void pushValue(lua_State* L, Bytes& in, std::vector<int>& path) {
         }
         lua_pushnumber(L, 0.5);
         break;
-    case 6: lua_pushvalue(L, path[in.byte() % path.size()]); break;
-    default: lua_pushcfunction(L, noop); break;
+    case 6:
+        lua_pushvalue(L, path[in.byte() % path.size()]);
+        break;
+    default:
+        lua_pushcfunction(L, noop);
+        break;
     }
 }
 
@@ -145,9 +153,9 @@ void build(lua_State* L, Bytes& in, std::vector<int>& path) {
 }
 
 bool isName(const char* s, size_t len) {
-    static const char* const keywords[] = {"and", "break", "do", "else", "elseif", "end", "false", "for",
-                                           "function", "if", "in", "local", "nil", "not", "or", "repeat",
-                                           "return", "then", "true", "until", "while"};
+    static const char* const keywords[] = {"and", "break",    "do",     "else", "elseif", "end",   "false",
+                                           "for", "function", "if",     "in",   "local",  "nil",   "not",
+                                           "or",  "repeat",   "return", "then", "true",   "until", "while"};
     if (len == 0 || std::isdigit(static_cast<unsigned char>(s[0])))
         return false;
     for (size_t i = 0; i < len; ++i) {
@@ -180,9 +188,12 @@ bool kept(lua_State* L, const std::vector<const void*>& path) {
     switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN:
     case LUA_TNUMBER:
-    case LUA_TSTRING: return true;
-    case LUA_TTABLE: return !onPath(L, -1, path);
-    default: return false;
+    case LUA_TSTRING:
+        return true;
+    case LUA_TTABLE:
+        return !onPath(L, -1, path);
+    default:
+        return false;
     }
 }
 
@@ -202,9 +213,12 @@ bool sameValue(lua_State* L, int a, int b, std::vector<const void*>& path) {
         const char* t = lua_tolstring(L, b, &n);
         return m == n && std::memcmp(s, t, m) == 0;
     }
-    case LUA_TBOOLEAN: return lua_toboolean(L, a) == lua_toboolean(L, b);
-    case LUA_TTABLE: return sameTable(L, a, b, path);
-    default: return false;
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, a) == lua_toboolean(L, b);
+    case LUA_TTABLE:
+        return sameTable(L, a, b, path);
+    default:
+        return false;
     }
 }
 

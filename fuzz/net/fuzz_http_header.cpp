@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const lang::Throwable&) {
     }
     // The content length search also runs on the raw bytes.
-    int raw = net::HttpHeader::contentLength(reinterpret_cast<const char*>(data), static_cast<int>(size > 1 << 20 ? 1 << 20 : size));
+    int raw = net::HttpHeader::contentLength(reinterpret_cast<const char*>(data),
+                                             static_cast<int>(size > 1 << 20 ? 1 << 20 : size));
     if (raw < -1)
         __builtin_trap();
     return 0;

@@ -1,10 +1,14 @@
--- The demo game: a level is loaded and built at start and drawn with the
--- demo's sprites; Space throws a bird, N goes to the next level, Escape
+-- The demo game: a level is loaded and built at start and drawn by the
+-- engine's passes (the theme's sky, parallax layers and ground, the objects,
+-- the throw's trail); Space throws a bird, N goes to the next level, Escape
 -- quits, and the number of starts is kept in settings (saved by the engine at
 -- shutdown).
 -- Scripts run in the engine's table; the Lua libraries are reached through _G.
 local pairs, ipairs, math, table, string = _G.pairs, _G.ipairs, _G.math, _G.table, _G.string
 local pcall, tostring, type = _G.pcall, _G.tostring, _G.type
+
+-- Game pixels a world unit.
+local UNIT = 20
 
 function updateValues()
     for key, value in pairs(defaultSettings) do
@@ -75,6 +79,9 @@ function createStartUpAssets()
     startLevel(1)
 end
 
+-- Object sprites are drawn at this scale of their art.
+SPRITE_SCALE = 0.5
+
 -- Levels: loadLevel reloads the definitions into blockTable, empties the world
 -- and reads the level into loadedObjects; the objects and joints are made here.
 local levelNames = { "level1", "level2" }
@@ -112,6 +119,8 @@ local function createFromDefinition(entry)
         setRotation(name, entry.angle)
     end
     setMaterial(name, material.sound or d.material)
+    -- The art is drawn at 40 pixels a unit, twice the game's 20.
+    setObjectParameter(name, 5, SPRITE_SCALE)
     local t = objects.world[name]
     t.definition = entry.definition
     t.material = d.material
@@ -140,15 +149,10 @@ end
 local view = { left = 0, top = 0, right = 51.2, bottom = 32 }
 local DEFAULT_SKY = { 120, 190, 235 }
 local sky = DEFAULT_SKY
-local earth = { 138, 90, 46 }
 local slingshot = nil
 -- Birds thrown so far and the level's allowance (its counts.birds).
 local birdsThrown = 0
 local birdsAllowed = 0
-
--- Definitions drawn as a row of square tiles of another sprite, so that a long
--- ground needs no long image.
-local tiledSprites = { ground_long = "ground" }
 
 local function halfSize(t)
     if t.type == "circle" then
@@ -185,7 +189,22 @@ local function frameLevel()
         slingshot.ground = groundTop or bottom
     end
     local theme = blockTable and blockTable.themes and blockTable.themes[loadedObjects.theme or ""]
-    sky = theme and theme.sky or DEFAULT_SKY
+    local c = theme and theme.skyColor
+    sky = c and { c.r, c.g, c.b } or DEFAULT_SKY
+end
+
+-- The theme behind and in front of the level, the sun on its sky, and the
+-- limits beyond which objects count as out of the level.
+function dressLevel()
+    local ok, message = pcall(setTheme, loadedObjects.theme or "meadow")
+    if not ok then
+        print("No theme for this level: " .. tostring(message) .. "\n")
+        return
+    end
+    setPhysicsSimulationScale(1)
+    createThemeSprite("sun", "sun", 650, 200, SPRITE_SCALE, SPRITE_SCALE, 0, 0, 0.2, false)
+    setLevelLimits(view.left - 15, view.top, view.right + 15, view.bottom)
+    flying = nil
 end
 
 function startLevel(number)
@@ -205,6 +224,7 @@ function startLevel(number)
         buildLevel()
         setPhysicsEnabled(true)
         frameLevel()
+        dressLevel()
         birdsThrown = 0
         birdsAllowed = loadedObjects.counts and loadedObjects.counts.birds or 1
     end
@@ -228,10 +248,34 @@ function removeBlocks()
     end
 end
 
+-- The thrown bird leaves a trail of dots until it first hits something,
+-- where a puff marks the spot.
+flying = nil
+local lastDot = nil
+local TRAIL_SPACING = 14
+
+local function followThrow()
+    local t = flying and objects.world[flying]
+    if not t then
+        flying = nil
+        return
+    end
+    local x, y = t.x * UNIT, t.y * UNIT
+    if lastDot == nil or (x - lastDot[1]) ^ 2 + (y - lastDot[2]) ^ 2 >= TRAIL_SPACING ^ 2 then
+        addToTrajectory(1, x, y)
+        lastDot = { x, y }
+    end
+end
+
 -- Impacts of about 4 (a bird at full speed) sound at full volume; blocks
 -- merely settling against each other stay quiet.
 function birdCollision(bird, other, impact, damage)
     playSound("impact", impact / 4, 1)
+    local t = objects.world[bird]
+    if bird == flying and t then
+        addPuffToTrajectory(1, t.x * UNIT, t.y * UNIT)
+        flying = nil
+    end
 end
 
 function blockCollision(a, b, impact, damaged, last)
@@ -262,6 +306,9 @@ local function throwBird()
         objects.world[waiting].thrown = true
         birdsThrown = birdsThrown + 1
         setVelocity(waiting, 28, -10)
+        startNewTrajectory()
+        flying = waiting
+        lastDot = nil
         playSound("throw", 0.7, 5)
     end
 end
@@ -272,10 +319,7 @@ end
 function gamePaused()
 end
 
-local elapsed = 0
-
 function update(dt, dt2)
-    elapsed = elapsed + dt
     keepMusicPlaying()
     if keyPressed.ESCAPE then
         requestExit()
@@ -286,13 +330,14 @@ function update(dt, dt2)
     if keyPressed.N then
         startLevel(currentLevel % #levelNames + 1)
     end
+    followThrow()
+    rotateThemeSprites(dt)
     setBGColor(sky[1], sky[2], sky[3])
 end
 
--- Drawing. World units are 20 game pixels; the camera scales and shifts game
--- pixels into the window through the 2D state, which also turns each sprite
--- about its centre.
-local UNIT = 20
+-- Drawing. The engine draws the theme, the objects and the trail in game
+-- pixels (20 a world unit) through the view set here: the camera's top-left
+-- corner and its zoom.
 local camera = { x = 0, y = 0, zoom = 1 }
 -- drawString of a set that does not exist draws its key: the way to draw a
 -- text made here, such as a score.
@@ -306,6 +351,8 @@ local function updateCamera()
     -- Centred across, resting on the bottom of the view.
     camera.x = (view.left + view.right) * 0.5 * UNIT - screenWidth * 0.5 / zoom
     camera.y = view.bottom * UNIT - screenHeight / zoom
+    setTopLeft(camera.x, camera.y)
+    setWorldScale(zoom)
 end
 
 -- Game pixels to window pixels.
@@ -319,8 +366,11 @@ local function drawTurned(sprite, cx, cy, w, h, angle)
     res.drawSprite(sprite, cx - w * 0.5, cy - h * 0.5, "TOP", "LEFT", w, h)
 end
 
--- An object without a sprite: its outline, turned with it.
-local function drawOutline(t, cx, cy, hw, hh)
+-- An object the sheet has no sprite for: its outline, turned with it.
+local function drawOutline(t)
+    local hw, hh = halfSize(t)
+    hw, hh = hw * UNIT, hh * UNIT
+    local cx, cy = t.x * UNIT, t.y * UNIT
     setRenderState(0, 0, 1, 1, 0, 0, 0)
     local c, s = math.cos(t.angle or 0), math.sin(t.angle or 0)
     local points = {}
@@ -343,26 +393,12 @@ local function drawOutline(t, cx, cy, hw, hh)
     end
 end
 
-local function drawObject(t)
-    local hw, hh = halfSize(t)
-    local cx, cy = t.x * UNIT, t.y * UNIT
-    local w, h = hw * 2 * UNIT, hh * 2 * UNIT
-    local tile = tiledSprites[t.sprite]
-    if tile then
-        -- Square tiles as tall as the object, left to right; lying flat.
-        local x = cx - w * 0.5
-        while x < cx + w * 0.5 - 0.5 do
-            local tw = math.min(h, cx + w * 0.5 - x)
-            drawTurned(tile, x + tw * 0.5, cy, tw, h, 0)
-            x = x + tw
+-- The engine leaves out the ground, which the theme's foreground shows.
+local function drawOutlines()
+    for name, t in pairs(objects.world) do
+        if name ~= "ground" and t.x and t.y and res.getSpriteBounds(t.sprite or "") == 0 then
+            drawOutline(t)
         end
-        return
-    end
-    local sw = res.getSpriteBounds(t.sprite)
-    if sw > 0 then
-        drawTurned(t.sprite, cx, cy, w, h, t.angle or 0)
-    else
-        drawOutline(t, cx, cy, hw * UNIT, hh * UNIT)
     end
 end
 
@@ -398,25 +434,6 @@ local function drawJoints()
     end
 end
 
-local function byDepth(a, b)
-    if a.z_order ~= b.z_order then
-        return (a.z_order or 0) < (b.z_order or 0)
-    end
-    return a.name < b.name
-end
-
--- Clouds drift across the sky in window pixels, behind everything.
-local clouds = { { 0.1, 110, 8 }, { 0.45, 190, 5 }, { 0.8, 90, 11 } }
-
-local function drawSky()
-    local span = screenWidth + 200
-    for _, c in ipairs(clouds) do
-        local x = (c[1] * span + elapsed * c[3]) % span - 100
-        setRenderState(0, 0, 1, 1, 0, 0, 0)
-        res.drawSprite("cloud", x, c[2], "VCENTER", "HCENTER")
-    end
-end
-
 local function text(key)
     return res.getString("TEXTS_BASIC", key)
 end
@@ -437,27 +454,14 @@ end
 
 function draw()
     updateCamera()
-    drawSky()
-    -- Earth under the view's bottom edge, for windows taller than the level.
-    local _, groundBottom = toScreen(0, view.bottom * UNIT)
-    if groundBottom < screenHeight then
-        drawRect(earth[1] / 255, earth[2] / 255, earth[3] / 255, 1, 0, groundBottom, screenWidth, screenHeight,
-                 false)
-    end
+    drawBackgroundNative()
     if slingshot then
         local w, h = 1.5 * UNIT, 4 * UNIT
         drawTurned("slingshot", (slingshot.x - 0.3) * UNIT, slingshot.ground * UNIT - h * 0.5 + 6, w, h, 0)
     end
-    local list = {}
-    for _, t in pairs(objects.world) do
-        if t.x and t.y then
-            list[#list + 1] = t
-        end
-    end
-    table.sort(list, byDepth)
-    for _, t in ipairs(list) do
-        drawObject(t)
-    end
+    drawGameNative()
+    drawOutlines()
     drawJoints()
+    drawForegroundNative()
     drawHud()
 end

@@ -1,12 +1,16 @@
 #include "2d-common.glsl"
-// The colour image, and a mask whose alpha cuts it out.
+// The object's texture, repeated across the world, shaded and cut out by the
+// sprite: a white sprite shows the texture as it is, darker parts shade it,
+// and the sprite's alpha gives the outline.
 uniform sampler2D BASEMAP;
 uniform sampler2D BASEMAP1;
-varying vec2 uv;
+varying vec2 worldUv;
+varying vec2 spriteUv;
 
 void main()
 {
-    vec4 texel = texture2D(BASEMAP, uv);
-    float mask = texture2D(BASEMAP1, uv).a;
-    gl_FragColor = vec4(texel.rgb, texel.a * mask * ALPHA_FACTOR);
+    // The texture is clamped at its edges; the repetition is made here.
+    vec4 texel = texture2D(BASEMAP, fract(worldUv));
+    vec4 sprite = texture2D(BASEMAP1, spriteUv);
+    gl_FragColor = vec4(texel.rgb * sprite.rgb, texel.a * sprite.a * ALPHA_FACTOR);
 }

@@ -31,8 +31,7 @@ void AudioFormat::checkDeviceFormat(const char* device) const {
     if (bitsPerSample != 8 && bitsPerSample != 16)
         throw lang::Exception(lang::Format(lang::String("Unsupported bits per sample while creating ") + device));
     if (!isSupportedRate(samplesPerSecond))
-        throw lang::Exception(
-            lang::Format(lang::String("Unsupported samples per second while creating ") + device));
+        throw lang::Exception(lang::Format(lang::String("Unsupported samples per second while creating ") + device));
 }
 
 } // namespace audio

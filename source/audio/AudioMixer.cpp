@@ -32,8 +32,8 @@ AudioMixer::~AudioMixer() {}
 
 void AudioMixer::checkTrack(int track) {
     if (static_cast<unsigned>(track) > static_cast<unsigned>(LAST_TRACK))
-        throw lang::Exception(lang::Format("Track {0} out of bounds! Range [0-{1}]", io::numberText(track),
-                                           io::numberText(LAST_TRACK)));
+        throw lang::Exception(
+            lang::Format("Track {0} out of bounds! Range [0-{1}]", io::numberText(track), io::numberText(LAST_TRACK)));
 }
 
 void AudioMixer::start() {

@@ -38,9 +38,7 @@ AudioOutputImpl::AudioOutputImpl(const AudioFormat& format, lang::Ptr<AudioOutpu
     }
 }
 
-AudioOutputImpl::~AudioOutputImpl() {
-    stop();
-}
+AudioOutputImpl::~AudioOutputImpl() { stop(); }
 
 bool AudioOutputImpl::start() {
     lang::MutexLock lock(m_mutex);

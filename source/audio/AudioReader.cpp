@@ -11,9 +11,7 @@ namespace audio {
 
 namespace {
 
-uint32_t le16(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
+uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
 
 uint32_t le32(const uint8_t* p) {
     return le16(p) | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -25,10 +23,16 @@ constexpr int WAVE_FORMAT_PCM = 1;
 
 AudioReader::AudioReader(io::InputStream* stream, int kind) : m_stream(stream), m_kind(kind) {
     switch (kind) {
-    case KIND_PCM: parseWav(); break;
-    case KIND_MP3: openMp3(); break;
-    case KIND_RAW: break;
-    default: unsupported();
+    case KIND_PCM:
+        parseWav();
+        break;
+    case KIND_MP3:
+        openMp3();
+        break;
+    case KIND_RAW:
+        break;
+    default:
+        unsupported();
     }
 }
 

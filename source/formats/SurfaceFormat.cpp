@@ -18,12 +18,50 @@ struct Descriptor {
 };
 
 constexpr const char* names[SurfaceFormat::SURFACE_LAST] = {
-    "UNKNOWN", "R8G8B8", "B8G8R8", "A8R8G8B8", "X8R8G8B8", "X8B8G8R8", "A8B8G8R8",
-    "R5G6B5", "R5G5B5", "R6G6B6", "P4", "P8", "L8", "A8L8", "A1R5G5B5", "X4R4G4B4",
-    "A4R4G4B4", "A4B4G4R4", "R4G4B4A4", "A1B5G5R5", "R5G5B5A1", "R3G3B2", "R3G2B3", "A8",
-    "A8R3G3B2", "A8R3G2B3", "DXT1", "DXT3", "DXT5", "RGB_PVRTC_GL_2BPP", "RGBA_PVRTC_GL_2BPP",
-    "RGB_PVRTC_GL_4BPP", "RGBA_PVRTC_GL_4BPP", "ETC1_RGB_4BPP", "R16F", "G16R16F",
-    "A16B16G16R16F", "R32F", "G32R32F", "A32B32G32R32F", "D32", "D24", "D16", "D24S8",
+    "UNKNOWN",
+    "R8G8B8",
+    "B8G8R8",
+    "A8R8G8B8",
+    "X8R8G8B8",
+    "X8B8G8R8",
+    "A8B8G8R8",
+    "R5G6B5",
+    "R5G5B5",
+    "R6G6B6",
+    "P4",
+    "P8",
+    "L8",
+    "A8L8",
+    "A1R5G5B5",
+    "X4R4G4B4",
+    "A4R4G4B4",
+    "A4B4G4R4",
+    "R4G4B4A4",
+    "A1B5G5R5",
+    "R5G5B5A1",
+    "R3G3B2",
+    "R3G2B3",
+    "A8",
+    "A8R3G3B2",
+    "A8R3G2B3",
+    "DXT1",
+    "DXT3",
+    "DXT5",
+    "RGB_PVRTC_GL_2BPP",
+    "RGBA_PVRTC_GL_2BPP",
+    "RGB_PVRTC_GL_4BPP",
+    "RGBA_PVRTC_GL_4BPP",
+    "ETC1_RGB_4BPP",
+    "R16F",
+    "G16R16F",
+    "A16B16G16R16F",
+    "R32F",
+    "G32R32F",
+    "A32B32G32R32F",
+    "D32",
+    "D24",
+    "D16",
+    "D24S8",
 };
 
 using SF = SurfaceFormat;
@@ -77,7 +115,8 @@ constexpr Descriptor descriptors[SurfaceFormat::SURFACE_LAST] = {
 
 constexpr bool tablesInOrder() {
     for (int i = 0; i < SurfaceFormat::SURFACE_LAST; ++i)
-        if (descriptors[i].type != i) return false;
+        if (descriptors[i].type != i)
+            return false;
     return true;
 }
 static_assert(tablesInOrder(), "descriptor table out of order");
@@ -89,19 +128,19 @@ const Descriptor& desc(SurfaceFormat::SurfaceFormatType t) { return descriptors[
 // How one channel moves between a pixel and the top of an 8-bit value.
 struct Channel {
     uint32_t mask = 0;
-    int shift = 0;  // position of the lowest mask bit
-    int up = 0;     // 8 - channel bits
+    int shift = 0; // position of the lowest mask bit
+    int up = 0;    // 8 - channel bits
     // Source side: moves the channel to the top of a byte. The low bits stay
     // zero (a 5-bit 31 becomes 248), except that a one-bit channel becomes 0
     // or 255, so that an opaque 1-bit alpha stays opaque.
     uint32_t mul = 1;
-    uint32_t absent = 0;  // 0xFF when the format lacks the channel (mask 0, mul 0)
+    uint32_t absent = 0; // 0xFF when the format lacks the channel (mask 0, mul 0)
 };
 
 struct Layout {
-    Channel ch[4];   // r, g, b, a
-    uint32_t fill;   // destination bits outside every mask, set to one
-    int bytes;       // unit size (1..4)
+    Channel ch[4]; // r, g, b, a
+    uint32_t fill; // destination bits outside every mask, set to one
+    int bytes;     // unit size (1..4)
 };
 
 Layout layoutOf(SurfaceFormat f) {
@@ -130,32 +169,44 @@ Layout layoutOf(SurfaceFormat f) {
 
 template <int B>
 inline uint32_t readUnit(const uint8_t* p) {
-    if constexpr (B == 1) return p[0];
-    else if constexpr (B == 2) return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+    if constexpr (B == 1)
+        return p[0];
+    else if constexpr (B == 2)
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
     else if constexpr (B == 3)
         return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
     else {
         uint32_t v;
         std::memcpy(&v, p, 4);
-        return v;  // little-endian hosts only
+        return v; // little-endian hosts only
     }
 }
 
 template <int B>
 inline void writeUnit(uint8_t* p, uint32_t v) {
-    if constexpr (B == 1) p[0] = static_cast<uint8_t>(v);
-    else if constexpr (B == 2) { p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); }
-    else if constexpr (B == 3) {
-        p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); p[2] = static_cast<uint8_t>(v >> 16);
-    } else std::memcpy(p, &v, 4);
+    if constexpr (B == 1)
+        p[0] = static_cast<uint8_t>(v);
+    else if constexpr (B == 2) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+    } else if constexpr (B == 3) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+    } else
+        std::memcpy(p, &v, 4);
 }
 
 uint32_t readUnitN(const uint8_t* p, int bytes) {
     switch (bytes) {
-    case 1: return readUnit<1>(p);
-    case 2: return readUnit<2>(p);
-    case 3: return readUnit<3>(p);
-    default: return readUnit<4>(p);
+    case 1:
+        return readUnit<1>(p);
+    case 2:
+        return readUnit<2>(p);
+    case 3:
+        return readUnit<3>(p);
+    default:
+        return readUnit<4>(p);
     }
 }
 
@@ -171,7 +222,8 @@ inline uint32_t pack(const Layout& d, const uint32_t v[4]) {
     uint32_t px = d.fill;
     for (int c = 0; c < 4; ++c) {
         const Channel& ch = d.ch[c];
-        if (ch.mask) px |= ((v[c] >> ch.up) << ch.shift) & ch.mask;
+        if (ch.mask)
+            px |= ((v[c] >> ch.up) << ch.shift) & ch.mask;
     }
     return px;
 }
@@ -201,19 +253,35 @@ void convertPlain(uint8_t* dst, const Layout& dl, const uint8_t* src, const Layo
 template <int SB>
 void convertPlainTo(uint8_t* dst, const Layout& dl, const uint8_t* src, const Layout& sl, int n) {
     switch (dl.bytes) {
-    case 1: convertPlain<SB, 1>(dst, dl, src, sl, n); break;
-    case 2: convertPlain<SB, 2>(dst, dl, src, sl, n); break;
-    case 3: convertPlain<SB, 3>(dst, dl, src, sl, n); break;
-    default: convertPlain<SB, 4>(dst, dl, src, sl, n); break;
+    case 1:
+        convertPlain<SB, 1>(dst, dl, src, sl, n);
+        break;
+    case 2:
+        convertPlain<SB, 2>(dst, dl, src, sl, n);
+        break;
+    case 3:
+        convertPlain<SB, 3>(dst, dl, src, sl, n);
+        break;
+    default:
+        convertPlain<SB, 4>(dst, dl, src, sl, n);
+        break;
     }
 }
 
 void convertPlainAny(uint8_t* dst, const Layout& dl, const uint8_t* src, const Layout& sl, int n) {
     switch (sl.bytes) {
-    case 1: convertPlainTo<1>(dst, dl, src, sl, n); break;
-    case 2: convertPlainTo<2>(dst, dl, src, sl, n); break;
-    case 3: convertPlainTo<3>(dst, dl, src, sl, n); break;
-    default: convertPlainTo<4>(dst, dl, src, sl, n); break;
+    case 1:
+        convertPlainTo<1>(dst, dl, src, sl, n);
+        break;
+    case 2:
+        convertPlainTo<2>(dst, dl, src, sl, n);
+        break;
+    case 3:
+        convertPlainTo<3>(dst, dl, src, sl, n);
+        break;
+    default:
+        convertPlainTo<4>(dst, dl, src, sl, n);
+        break;
     }
 }
 
@@ -221,22 +289,30 @@ void convertPlainAny(uint8_t* dst, const Layout& dl, const uint8_t* src, const L
 
 int floatChannels(SurfaceFormat f) {
     switch (f.type()) {
-    case SF::SURFACE_R16F: case SF::SURFACE_R32F: return 1;
-    case SF::SURFACE_G16R16F: case SF::SURFACE_G32R32F: return 2;
-    case SF::SURFACE_A16B16G16R16F: case SF::SURFACE_A32B32G32R32F: return 4;
-    default: return 0;
+    case SF::SURFACE_R16F:
+    case SF::SURFACE_R32F:
+        return 1;
+    case SF::SURFACE_G16R16F:
+    case SF::SURFACE_G32R32F:
+        return 2;
+    case SF::SURFACE_A16B16G16R16F:
+    case SF::SURFACE_A32B32G32R32F:
+        return 4;
+    default:
+        return 0;
     }
 }
 
-bool isHalf(SurfaceFormat f) {
-    return f.type() >= SF::SURFACE_R16F && f.type() <= SF::SURFACE_A16B16G16R16F;
-}
+bool isHalf(SurfaceFormat f) { return f.type() >= SF::SURFACE_R16F && f.type() <= SF::SURFACE_A16B16G16R16F; }
 
 // Channels of a float pixel in memory order r, g, b, a; absent ones read as 1.
 void readFloatPixel(SurfaceFormat f, const uint8_t* p, float out[4]) {
     int n = floatChannels(f);
     for (int c = 0; c < 4; ++c) {
-        if (c >= n) { out[c] = 1.0f; continue; }
+        if (c >= n) {
+            out[c] = 1.0f;
+            continue;
+        }
         if (isHalf(f)) {
             uint16_t h;
             std::memcpy(&h, p + 2 * c, 2);
@@ -260,8 +336,10 @@ void writeFloatPixel(SurfaceFormat f, uint8_t* p, const float v[4]) {
 }
 
 uint32_t floatToByte(float f) {
-    if (!(f > 0.0f)) return 0;  // also catches NaN
-    if (f >= 1.0f) return 255;
+    if (!(f > 0.0f))
+        return 0; // also catches NaN
+    if (f >= 1.0f)
+        return 255;
     return static_cast<uint32_t>(f * 255.0f + 0.5f);
 }
 
@@ -282,7 +360,8 @@ struct ByteSource {
         if (format.isFloat()) {
             float f[4];
             readFloatPixel(format, src + i * layout.bytes, f);
-            for (int c = 0; c < 4; ++c) out[c] = floatToByte(f[c]);
+            for (int c = 0; c < 4; ++c)
+                out[c] = floatToByte(f[c]);
             return;
         }
         if (palette) {
@@ -291,7 +370,8 @@ struct ByteSource {
             if (paletteFloat) {
                 float f[4];
                 readFloatPixel(paletteFormat, entry, f);
-                for (int c = 0; c < 4; ++c) out[c] = floatToByte(f[c]);
+                for (int c = 0; c < 4; ++c)
+                    out[c] = floatToByte(f[c]);
             } else {
                 unpack(paletteLayout, readUnitN(entry, paletteBytes), out);
             }
@@ -305,8 +385,73 @@ struct ByteSource {
     }
 };
 
-bool convertible(SurfaceFormat f) {
-    return f.type() != SF::SURFACE_UNKNOWN && !f.compressed() && !f.isDepth();
+bool convertible(SurfaceFormat f) { return f.type() != SF::SURFACE_UNKNOWN && !f.compressed() && !f.isDepth(); }
+
+void copySameFormat(uint8_t* dst, const uint8_t* src, int bits, int n) {
+    std::memcpy(dst, src, static_cast<size_t>(n) * bits / 8);
+    if (bits == 4 && (n & 1)) {
+        // The odd last pixel is the high nibble of its byte.
+        int last = n / 2;
+        dst[last] = static_cast<uint8_t>((dst[last] & 0x0F) | (src[last] & 0xF0));
+    }
+}
+
+// Indices into a palette whose entries are already in the destination format.
+void copyPaletteEntries(uint8_t* dst, int bytes, const uint8_t* src, bool p8, const uint8_t* palette, int n) {
+    for (int i = 0; i < n; ++i) {
+        int index = p8 ? src[i] : (src[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
+        std::memcpy(dst + i * bytes, palette + index * bytes, bytes);
+    }
+}
+
+void writeFloatPixels(uint8_t* dst, SF dstFormat, const ByteSource& in, int n) {
+    int bytes = dstFormat.bytesPerPixel();
+    const bool floatSource = in.format.isFloat();
+    for (int i = 0; i < n; ++i) {
+        float f[4];
+        if (floatSource) {
+            readFloatPixel(in.format, in.src + i * in.format.bytesPerPixel(), f);
+        } else {
+            uint32_t v[4];
+            in.channels(i, v);
+            for (int c = 0; c < 4; ++c)
+                f[c] = static_cast<float>(v[c]) * 0.003921569f;
+        }
+        writeFloatPixel(dstFormat, dst + i * bytes, f);
+    }
+}
+
+void writePackedPixels(uint8_t* dst, const Layout& dl, int bits, const ByteSource& in, int n) {
+    if (bits == 4) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t v[4];
+            in.channels(i, v);
+            uint32_t px = pack(dl, v) & 15;
+            uint8_t& b = dst[i >> 1];
+            // Destination nibbles fill the low half of each byte first.
+            b = (i & 1) ? static_cast<uint8_t>((b & 0x0F) | px << 4) : static_cast<uint8_t>((b & 0xF0) | px);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        uint32_t v[4];
+        in.channels(i, v);
+        uint32_t px = pack(dl, v);
+        switch (dl.bytes) {
+        case 1:
+            writeUnit<1>(dst + i, px);
+            break;
+        case 2:
+            writeUnit<2>(dst + 2 * i, px);
+            break;
+        case 3:
+            writeUnit<3>(dst + 3 * i, px);
+            break;
+        default:
+            writeUnit<4>(dst + 4 * i, px);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -326,21 +471,13 @@ uint32_t SurfaceFormat::greenMask() const { return desc(m_type).green; }
 uint32_t SurfaceFormat::blueMask() const { return desc(m_type).blue; }
 uint32_t SurfaceFormat::alphaMask() const { return desc(m_type).alpha; }
 
-bool SurfaceFormat::compressed() const {
-    return m_type >= SURFACE_DXT1 && m_type <= SURFACE_ETC1_RGB_4BPP;
-}
+bool SurfaceFormat::compressed() const { return m_type >= SURFACE_DXT1 && m_type <= SURFACE_ETC1_RGB_4BPP; }
 bool SurfaceFormat::isPVRTC() const {
     return m_type >= SURFACE_RGB_PVRTC_GL_2BPP && m_type <= SURFACE_RGBA_PVRTC_GL_4BPP;
 }
-bool SurfaceFormat::isFloat() const {
-    return m_type >= SURFACE_R16F && m_type <= SURFACE_A32B32G32R32F;
-}
-bool SurfaceFormat::isDepth() const {
-    return m_type >= SURFACE_D32 && m_type <= SURFACE_D24S8;
-}
-bool SurfaceFormat::isPlain() const {
-    return m_type != SURFACE_UNKNOWN && !compressed() && !isFloat() && !isDepth();
-}
+bool SurfaceFormat::isFloat() const { return m_type >= SURFACE_R16F && m_type <= SURFACE_A32B32G32R32F; }
+bool SurfaceFormat::isDepth() const { return m_type >= SURFACE_D32 && m_type <= SURFACE_D24S8; }
+bool SurfaceFormat::isPlain() const { return m_type != SURFACE_UNKNOWN && !compressed() && !isFloat() && !isDepth(); }
 
 int SurfaceFormat::getPitch(int width) const {
     int bits = bitsPerPixel();
@@ -379,27 +516,23 @@ int64_t SurfaceFormat::getDataSize(int width, int height) const {
     return static_cast<int64_t>(getPitch(width)) * getRows(height);
 }
 
-void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* srcv,
-                               const void* srcPalette, SurfaceFormat srcPaletteFormat, int n) const {
-    if (n <= 0) return;
+void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* srcv, const void* srcPalette,
+                               SurfaceFormat srcPaletteFormat, int n) const {
+    if (n <= 0)
+        return;
     uint8_t* dst = static_cast<uint8_t*>(dstv);
     const uint8_t* src = static_cast<const uint8_t*>(srcv);
     SurfaceFormat dstFormat = *this;
-    if (!convertible(srcFormat) || !convertible(dstFormat)) return;
+    if (!convertible(srcFormat) || !convertible(dstFormat))
+        return;
 
     if (srcFormat == dstFormat) {
-        int bits = bitsPerPixel();
-        std::memcpy(dst, src, static_cast<size_t>(n) * bits / 8);
-        if (bits == 4 && (n & 1)) {
-            // The odd last pixel is the high nibble of its byte.
-            int last = n / 2;
-            dst[last] = static_cast<uint8_t>((dst[last] & 0x0F) | (src[last] & 0xF0));
-        }
+        copySameFormat(dst, src, bitsPerPixel(), n);
         return;
     }
 
-    bool palette = srcPalette && srcFormat.isPalettized() && convertible(srcPaletteFormat) &&
-                   !srcPaletteFormat.isPalettized();
+    bool palette =
+        srcPalette && srcFormat.isPalettized() && convertible(srcPaletteFormat) && !srcPaletteFormat.isPalettized();
 
     // Plain to plain without a palette: the fast unit path.
     if (!palette && srcFormat.isPlain() && dstFormat.isPlain() && srcFormat.bitsPerPixel() >= 8 &&
@@ -408,15 +541,9 @@ void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* 
         return;
     }
 
-    // A palette already in the destination format: entries are copied as units.
     if (palette && srcPaletteFormat == dstFormat && dstFormat.bitsPerPixel() >= 8) {
-        int bytes = dstFormat.bytesPerPixel();
-        const uint8_t* pal = static_cast<const uint8_t*>(srcPalette);
-        bool p8 = srcFormat.type() == SURFACE_P8;
-        for (int i = 0; i < n; ++i) {
-            int index = p8 ? src[i] : (src[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
-            std::memcpy(dst + i * bytes, pal + index * bytes, bytes);
-        }
+        copyPaletteEntries(dst, dstFormat.bytesPerPixel(), src, srcFormat.type() == SURFACE_P8,
+                           static_cast<const uint8_t*>(srcPalette), n);
         return;
     }
 
@@ -431,60 +558,24 @@ void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* 
         in.paletteBytes = srcPaletteFormat.bytesPerPixel();
         in.paletteFloat = srcPaletteFormat.isFloat();
     }
-
-    if (dstFormat.isFloat()) {
-        int bytes = dstFormat.bytesPerPixel();
-        const bool floatSource = srcFormat.isFloat();
-        for (int i = 0; i < n; ++i) {
-            float f[4];
-            if (floatSource) {
-                readFloatPixel(srcFormat, src + i * srcFormat.bytesPerPixel(), f);
-            } else {
-                uint32_t v[4];
-                in.channels(i, v);
-                for (int c = 0; c < 4; ++c) f[c] = static_cast<float>(v[c]) * 0.003921569f;
-            }
-            writeFloatPixel(dstFormat, dst + i * bytes, f);
-        }
-        return;
-    }
-
-    Layout dl = layoutOf(dstFormat);
-    if (dstFormat.bitsPerPixel() == 4) {
-        for (int i = 0; i < n; ++i) {
-            uint32_t v[4];
-            in.channels(i, v);
-            uint32_t px = pack(dl, v) & 15;
-            uint8_t& b = dst[i >> 1];
-            // Destination nibbles fill the low half of each byte first.
-            b = (i & 1) ? static_cast<uint8_t>((b & 0x0F) | px << 4) : static_cast<uint8_t>((b & 0xF0) | px);
-        }
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        uint32_t v[4];
-        in.channels(i, v);
-        uint32_t px = pack(dl, v);
-        switch (dl.bytes) {
-        case 1: writeUnit<1>(dst + i, px); break;
-        case 2: writeUnit<2>(dst + 2 * i, px); break;
-        case 3: writeUnit<3>(dst + 3 * i, px); break;
-        default: writeUnit<4>(dst + 4 * i, px); break;
-        }
-    }
+    if (dstFormat.isFloat())
+        writeFloatPixels(dst, dstFormat, in, n);
+    else
+        writePackedPixels(dst, layoutOf(dstFormat), dstFormat.bitsPerPixel(), in, n);
 }
 
-void SurfaceFormat::copyRect(void* dstv, int dstPitch, SurfaceFormat srcFormat, const void* srcv,
-                             int srcPitch, int width, int height, const void* srcPalette,
-                             SurfaceFormat srcPaletteFormat) const {
-    if (width <= 0 || height <= 0) return;
+void SurfaceFormat::copyRect(void* dstv, int dstPitch, SurfaceFormat srcFormat, const void* srcv, int srcPitch,
+                             int width, int height, const void* srcPalette, SurfaceFormat srcPaletteFormat) const {
+    if (width <= 0 || height <= 0)
+        return;
     uint8_t* dst = static_cast<uint8_t*>(dstv);
     const uint8_t* src = static_cast<const uint8_t*>(srcv);
     SurfaceFormat dstFormat = *this;
 
     if (srcFormat == dstFormat) {
         // Same layout: a straight copy, row (or row of blocks) at a time.
-        if (srcFormat.type() == SURFACE_UNKNOWN) return;
+        if (srcFormat.type() == SURFACE_UNKNOWN)
+            return;
         int rowBytes = getPitch(width);
         int rows = getRows(height);
         if (rowBytes == srcPitch && rowBytes == dstPitch) {
@@ -498,10 +589,12 @@ void SurfaceFormat::copyRect(void* dstv, int dstPitch, SurfaceFormat srcFormat, 
 
     SurfaceFormat::SurfaceFormatType st = srcFormat.type();
     if (st == SURFACE_DXT1 || st == SURFACE_DXT3 || st == SURFACE_DXT5 || st == SURFACE_ETC1_RGB_4BPP) {
-        if (!convertible(dstFormat)) return;
-        void (*decode)(const uint8_t*, uint32_t*) =
-            st == SURFACE_DXT1 ? decodeDXT1Block : st == SURFACE_DXT3 ? decodeDXT3Block
-            : st == SURFACE_DXT5 ? decodeDXT5Block : decodeETC1Block;
+        if (!convertible(dstFormat))
+            return;
+        void (*decode)(const uint8_t*, uint32_t*) = st == SURFACE_DXT1   ? decodeDXT1Block
+                                                    : st == SURFACE_DXT3 ? decodeDXT3Block
+                                                    : st == SURFACE_DXT5 ? decodeDXT5Block
+                                                                         : decodeETC1Block;
         int blockBytes = (st == SURFACE_DXT3 || st == SURFACE_DXT5) ? 16 : 8;
         int blocksWide = (width + 3) / 4;
         // Four decoded rows of A8R8G8B8 texels at a time.

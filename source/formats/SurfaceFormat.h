@@ -98,8 +98,8 @@ public:
     // srcPalette (256 entries of srcPaletteFormat) is used only when the source
     // is "P4" or "P8". Equal formats are copied; block-compressed formats on
     // either side write nothing (see copyRect). Depth formats write nothing.
-    void copyPixels(void* dst, SurfaceFormat srcFormat, const void* src,
-                    const void* srcPalette, SurfaceFormat srcPaletteFormat, int n) const;
+    void copyPixels(void* dst, SurfaceFormat srcFormat, const void* src, const void* srcPalette,
+                    SurfaceFormat srcPaletteFormat, int n) const;
     void copyPixels(void* dst, SurfaceFormat srcFormat, const void* src, int n) const {
         copyPixels(dst, srcFormat, src, nullptr, SurfaceFormat(), n);
     }
@@ -108,9 +108,8 @@ public:
     // "DXT3", "DXT5" and "ETC1_RGB_4BPP" sources are decoded to "A8R8G8B8" first
     // (equal compressed formats are copied row of blocks by row of blocks).
     // PVRTC sources are copied only into PVRTC of the same kind.
-    void copyRect(void* dst, int dstPitch, SurfaceFormat srcFormat, const void* src, int srcPitch,
-                  int width, int height, const void* srcPalette = nullptr,
-                  SurfaceFormat srcPaletteFormat = SurfaceFormat()) const;
+    void copyRect(void* dst, int dstPitch, SurfaceFormat srcFormat, const void* src, int srcPitch, int width,
+                  int height, const void* srcPalette = nullptr, SurfaceFormat srcPaletteFormat = SurfaceFormat()) const;
 
     static const char* toString(SurfaceFormatType type);
 

@@ -5,8 +5,8 @@ namespace gr {
 namespace {
 
 uint32_t argb(int r, int g, int b, int a) {
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
-           static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(b);
 }
 
 // The colour half shared by all three DXT kinds. DXT3 and DXT5 always use the
@@ -17,17 +17,29 @@ void decodeColours(const uint8_t* block, uint32_t out[16], bool allowTransparent
     int c1 = block[2] | block[3] << 8;
     int r[4], g[4], b[4], a[4] = {255, 255, 255, 255};
     // Endpoints widen with their top bits repeated, as the published decoders do.
-    r[0] = (c0 >> 11) & 31; r[0] = r[0] << 3 | r[0] >> 2;
-    g[0] = (c0 >> 5) & 63;  g[0] = g[0] << 2 | g[0] >> 4;
-    b[0] = c0 & 31;         b[0] = b[0] << 3 | b[0] >> 2;
-    r[1] = (c1 >> 11) & 31; r[1] = r[1] << 3 | r[1] >> 2;
-    g[1] = (c1 >> 5) & 63;  g[1] = g[1] << 2 | g[1] >> 4;
-    b[1] = c1 & 31;         b[1] = b[1] << 3 | b[1] >> 2;
+    r[0] = (c0 >> 11) & 31;
+    r[0] = r[0] << 3 | r[0] >> 2;
+    g[0] = (c0 >> 5) & 63;
+    g[0] = g[0] << 2 | g[0] >> 4;
+    b[0] = c0 & 31;
+    b[0] = b[0] << 3 | b[0] >> 2;
+    r[1] = (c1 >> 11) & 31;
+    r[1] = r[1] << 3 | r[1] >> 2;
+    g[1] = (c1 >> 5) & 63;
+    g[1] = g[1] << 2 | g[1] >> 4;
+    b[1] = c1 & 31;
+    b[1] = b[1] << 3 | b[1] >> 2;
     if (c0 > c1 || !allowTransparent) {
-        r[2] = (2 * r[0] + r[1]) / 3; g[2] = (2 * g[0] + g[1]) / 3; b[2] = (2 * b[0] + b[1]) / 3;
-        r[3] = (r[0] + 2 * r[1]) / 3; g[3] = (g[0] + 2 * g[1]) / 3; b[3] = (b[0] + 2 * b[1]) / 3;
+        r[2] = (2 * r[0] + r[1]) / 3;
+        g[2] = (2 * g[0] + g[1]) / 3;
+        b[2] = (2 * b[0] + b[1]) / 3;
+        r[3] = (r[0] + 2 * r[1]) / 3;
+        g[3] = (g[0] + 2 * g[1]) / 3;
+        b[3] = (b[0] + 2 * b[1]) / 3;
     } else {
-        r[2] = (r[0] + r[1]) / 2; g[2] = (g[0] + g[1]) / 2; b[2] = (b[0] + b[1]) / 2;
+        r[2] = (r[0] + r[1]) / 2;
+        g[2] = (g[0] + g[1]) / 2;
+        b[2] = (b[0] + b[1]) / 2;
         r[3] = g[3] = b[3] = a[3] = 0;
     }
     uint32_t bits = static_cast<uint32_t>(block[4]) | static_cast<uint32_t>(block[5]) << 8 |
@@ -38,15 +50,11 @@ void decodeColours(const uint8_t* block, uint32_t out[16], bool allowTransparent
     }
 }
 
-void setAlpha(uint32_t& texel, int a) {
-    texel = (texel & 0x00FFFFFFu) | static_cast<uint32_t>(a) << 24;
-}
+void setAlpha(uint32_t& texel, int a) { texel = (texel & 0x00FFFFFFu) | static_cast<uint32_t>(a) << 24; }
 
 } // namespace
 
-void decodeDXT1Block(const uint8_t* block, uint32_t out[16]) {
-    decodeColours(block, out, true);
-}
+void decodeDXT1Block(const uint8_t* block, uint32_t out[16]) { decodeColours(block, out, true); }
 
 void decodeDXT3Block(const uint8_t* block, uint32_t out[16]) {
     decodeColours(block + 8, out, false);
@@ -93,7 +101,8 @@ void decodeETC1Block(const uint8_t* block, uint32_t out[16]) {
             int shift = 59 - 8 * c;
             int b1 = static_cast<int>((v >> shift) & 31);
             int d = static_cast<int>((v >> (shift - 3)) & 7);
-            if (d >= 4) d -= 8;
+            if (d >= 4)
+                d -= 8;
             // A sum outside 0..31 is invalid in the format; keep it in range.
             int b2 = (b1 + d) & 31;
             base[0][c] = b1 << 3 | b1 >> 2;

@@ -7,7 +7,7 @@ namespace gr {
 
 enum VertexDataType {
     DT_POSITION = 0,
-    DT_POSITIONT,     // pre-transformed (screen-space) position
+    DT_POSITIONT, // pre-transformed (screen-space) position
     DT_BONEWEIGHTS,
     DT_BONEINDICES,
     DT_NORMAL,
@@ -22,7 +22,7 @@ enum VertexDataType {
 };
 
 enum VertexDataFormat {
-    DF_NONE = 0,  // data type absent
+    DF_NONE = 0, // data type absent
     DF_S_32,
     DF_S_16,
     DF_S_8,
@@ -35,7 +35,7 @@ enum VertexDataFormat {
     DF_V4_32,
     DF_V4_16,
     DF_V4_8,
-    DF_V4_5,      // three 5-bit fields and the sign bit as a fourth component
+    DF_V4_5, // three 5-bit fields and the sign bit as a fourth component
     DF_V2_16F,
     DF_V3_16F,
     DF_V4_16F,
@@ -94,7 +94,7 @@ public:
     bool operator!=(const VertexFormat& other) const { return !(*this == other); }
 
 private:
-    uint8_t m_codes[6];  // type i in byte i/2: low nibble for even i, high for odd
+    uint8_t m_codes[6]; // type i in byte i/2: low nibble for even i, high for odd
     uint8_t m_vertexAlign;
     uint8_t m_elementAlign;
 };

@@ -2,10 +2,11 @@
 
 namespace framework {
 
-App::App(OSInterface* os) : m_os(os), m_quit(false)
-{
-    for (bool& h : m_held) h = false;
-    for (bool& b : m_buttons) b = false;
+App::App(OSInterface* os) : m_os(os), m_quit(false) {
+    for (bool& h : m_held)
+        h = false;
+    for (bool& b : m_buttons)
+        b = false;
 }
 
 App::~App() {}
@@ -18,8 +19,7 @@ void App::sizeChanged() {}
 void App::pointerMoved(float, float) {}
 void App::wheel(int) {}
 
-void App::touchBegan(int id, float x, float y)
-{
+void App::touchBegan(int id, float x, float y) {
     Touch t;
     t.id = id;
     t.x = x;
@@ -27,8 +27,7 @@ void App::touchBegan(int id, float x, float y)
     m_touches.add(t);
 }
 
-void App::touchMoved(int id, float x, float y)
-{
+void App::touchMoved(int id, float x, float y) {
     for (int i = 0; i < m_touches.size(); ++i) {
         if (m_touches[i].id == id) {
             m_touches[i].x = x;
@@ -37,27 +36,22 @@ void App::touchMoved(int id, float x, float y)
     }
 }
 
-void App::touchEnded(int id, float, float)
-{
+void App::touchEnded(int id, float, float) {
     for (int i = m_touches.size() - 1; i >= 0; --i) {
         if (m_touches[i].id == id)
             m_touches.remove(i);
     }
 }
 
-void App::activationChanged(bool)
-{
-    for (bool& h : m_held) h = false;
+void App::activationChanged(bool) {
+    for (bool& h : m_held)
+        h = false;
     m_touches.clear();
 }
 
-bool App::audioActivationChanged(bool)
-{
-    return true;
-}
+bool App::audioActivationChanged(bool) { return true; }
 
-void App::keyDown(int code)
-{
+void App::keyDown(int code) {
     if (code <= KEY_NONE || code >= KEY_COUNT)
         return;
     if (!m_held[code])
@@ -65,8 +59,7 @@ void App::keyDown(int code)
     m_held[code] = true;
 }
 
-void App::keyUp(int code)
-{
+void App::keyUp(int code) {
     if (code <= KEY_NONE || code >= KEY_COUNT)
         return;
     if (m_held[code])
@@ -74,36 +67,27 @@ void App::keyUp(int code)
     m_held[code] = false;
 }
 
-void App::buttonDown(int button)
-{
+void App::buttonDown(int button) {
     if (button < 0 || button > 2 || m_buttons[button])
         return;
     m_buttons[button] = true;
     keyPressed(KEY_LBUTTON + button);
 }
 
-void App::buttonUp(int button)
-{
+void App::buttonUp(int button) {
     if (button < 0 || button > 2 || !m_buttons[button])
         return;
     m_buttons[button] = false;
     keyReleased(KEY_LBUTTON + button);
 }
 
-void App::releaseButtons()
-{
+void App::releaseButtons() {
     for (int b = 0; b < 3; ++b)
         buttonUp(b);
 }
 
-bool App::isKeyHeld(int code) const
-{
-    return code > KEY_NONE && code < KEY_COUNT && m_held[code];
-}
+bool App::isKeyHeld(int code) const { return code > KEY_NONE && code < KEY_COUNT && m_held[code]; }
 
-bool App::isButtonDown(int button) const
-{
-    return button >= 0 && button <= 2 && m_buttons[button];
-}
+bool App::isButtonDown(int button) const { return button >= 0 && button <= 2 && m_buttons[button]; }
 
 } // namespace framework

@@ -3,7 +3,9 @@
 
 #include "lang/Array.h"
 
-namespace gr { class Context; }
+namespace gr {
+class Context;
+}
 
 namespace framework {
 
@@ -12,7 +14,7 @@ class OSInterface;
 // Key codes delivered to keyPressed and keyReleased; the code indexes the held array.
 enum KeyCode {
     KEY_NONE = 0,
-    KEY_A = 1,            // KEY_A + n for the n-th letter
+    KEY_A = 1, // KEY_A + n for the n-th letter
     KEY_PAGEDOWN = 27,
     KEY_PAGEUP = 28,
     KEY_HOME = 29,
@@ -27,7 +29,7 @@ enum KeyCode {
     KEY_BACKSPACE = 38,
     KEY_PAUSE = 39,
     KEY_ESCAPE = 40,
-    KEY_F1 = 41,          // KEY_F1 + n - 1 for Fn, up to F12
+    KEY_F1 = 41, // KEY_F1 + n - 1 for Fn, up to F12
     KEY_LEFT = 53,
     KEY_RIGHT = 54,
     KEY_UP = 55,
@@ -35,7 +37,7 @@ enum KeyCode {
     KEY_LBUTTON = 57,
     KEY_MBUTTON = 58,
     KEY_RBUTTON = 59,
-    KEY_0 = 60,           // KEY_0 + n for digit n
+    KEY_0 = 60, // KEY_0 + n for digit n
     KEY_MULTIPLY = 70,
     KEY_ADD = 71,
     KEY_SUBTRACT = 72,
@@ -55,8 +57,8 @@ struct Touch {
 
 // Frame flag values passed to update.
 enum UpdateFlags {
-    UPDATE_RESIZE = 1,   // a redraw while the window is being resized, dt 0
-    UPDATE_FRAME = 3     // a regular frame of the main loop
+    UPDATE_RESIZE = 1, // a redraw while the window is being resized, dt 0
+    UPDATE_FRAME = 3   // a regular frame of the main loop
 };
 
 // The base keeps the input state shared by every application: which keys and

@@ -10,8 +10,7 @@ namespace framework {
 
 namespace {
 
-const char* valueOf(int& i, int argc, const char* const* argv)
-{
+const char* valueOf(int& i, int argc, const char* const* argv) {
     if (i + 1 >= argc)
         throw lang::Exception(lang::Format("Option {0} needs a value", argv[i]));
     return argv[++i];
@@ -19,8 +18,7 @@ const char* valueOf(int& i, int argc, const char* const* argv)
 
 } // namespace
 
-const char* CommandLine::usage()
-{
+const char* CommandLine::usage() {
     return "Usage: tarvenholt [options] [config file]\n"
            "  --frames N          run N frames, then end normally\n"
            "  --fixed-dt S        give every frame a step of S seconds\n"
@@ -30,8 +28,7 @@ const char* CommandLine::usage()
            "Without a config file, config.lua beside the program is read.\n";
 }
 
-CommandLine CommandLine::parse(int argc, const char* const* argv)
-{
+CommandLine CommandLine::parse(int argc, const char* const* argv) {
     CommandLine c;
     c.arguments.add(argc > 0 ? argv[0] : "tarvenholt");
     int i = 1;

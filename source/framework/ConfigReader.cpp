@@ -13,16 +13,14 @@ namespace framework {
 
 namespace {
 
-void getString(const lua::LuaTable& env, const char* key, lang::String& out)
-{
+void getString(const lua::LuaTable& env, const char* key, lang::String& out) {
     if (env.isString(key))
         out = env.getString(key);
 }
 
 // A number or a numeric string, truncated toward zero. Values outside the
 // 32-bit range are clamped so that the conversion stays defined; NaN is ignored.
-bool getInt(const lua::LuaTable& env, const char* key, int& out)
-{
+bool getInt(const lua::LuaTable& env, const char* key, int& out) {
     if (!env.isNumber(key))
         return false;
     double v = std::trunc(env.getDouble(key));
@@ -32,16 +30,14 @@ bool getInt(const lua::LuaTable& env, const char* key, int& out)
     return true;
 }
 
-void getBool(const lua::LuaTable& env, const char* key, bool& out)
-{
+void getBool(const lua::LuaTable& env, const char* key, bool& out) {
     if (env.isBoolean(key))
         out = env.getBoolean(key);
 }
 
 // The list runs from index 1 while the entries are strings or numbers; only
 // the short names of the renderer table count.
-void getRenderers(const lua::LuaTable& env, lang::Array<int>& out)
-{
+void getRenderers(const lua::LuaTable& env, lang::Array<int>& out) {
     if (!env.isTable("renderer"))
         return;
     lua::LuaTable list = env.getTable("renderer");
@@ -52,18 +48,20 @@ void getRenderers(const lua::LuaTable& env, lang::Array<int>& out)
     }
 }
 
-int orientationFor(int degrees)
-{
+int orientationFor(int degrees) {
     switch (degrees) {
-    case 90: return 1;
-    case 180: return 2;
-    case 270: return 3;
-    default: return 0;
+    case 90:
+        return 1;
+    case 180:
+        return 2;
+    case 270:
+        return 3;
+    default:
+        return 0;
     }
 }
 
-void copyKeys(const lua::LuaTable& env, StartupConfig& c)
-{
+void copyKeys(const lua::LuaTable& env, StartupConfig& c) {
     getString(env, "name", c.name);
     getInt(env, "width", c.width);
     getInt(env, "height", c.height);
@@ -85,10 +83,10 @@ void copyKeys(const lua::LuaTable& env, StartupConfig& c)
     getString(env, "levelPath", c.levelPath);
     getString(env, "scriptPath", c.scriptPath);
     getString(env, "deviceModel", c.deviceModel);
+    getString(env, "versionServer", c.versionServer);
 }
 
-void read(io::InputStream* in, const lang::String& chunkName, StartupConfig& config)
-{
+void read(io::InputStream* in, const lang::String& chunkName, StartupConfig& config) {
     lang::Ptr<lua::LuaState> lua = new lua::LuaState();
     // Declared after the state so that its reference goes first.
     lua::LuaTable env = lua->newTable();
@@ -98,15 +96,12 @@ void read(io::InputStream* in, const lang::String& chunkName, StartupConfig& con
 
 } // namespace
 
-void ConfigReader::readText(const char* text, int length, const lang::String& chunkName,
-                            StartupConfig& config)
-{
+void ConfigReader::readText(const char* text, int length, const lang::String& chunkName, StartupConfig& config) {
     lang::Ptr<io::ByteArrayInputStream> in = new io::ByteArrayInputStream(text, length);
     read(in.get(), chunkName, config);
 }
 
-void ConfigReader::readFile(const lang::String& path, StartupConfig& config)
-{
+void ConfigReader::readFile(const lang::String& path, StartupConfig& config) {
     lang::String name = io::PathName(path).toString();
     lang::Ptr<io::FileInputStream> in = new io::FileInputStream(name);
     read(in.get(), name, config);

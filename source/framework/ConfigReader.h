@@ -16,8 +16,7 @@ public:
     // interpreter's message, as every chunk the engine runs reports it).
     static void readFile(const lang::String& path, StartupConfig& config);
     // The same for script text already in memory; chunkName names it in messages.
-    static void readText(const char* text, int length, const lang::String& chunkName,
-                         StartupConfig& config);
+    static void readText(const char* text, int length, const lang::String& chunkName, StartupConfig& config);
 };
 
 } // namespace framework

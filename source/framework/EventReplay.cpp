@@ -16,8 +16,7 @@ enum Kind { KEY, BUTTON, MOVE, WHEEL, LEAVE };
 
 } // namespace
 
-EventReplay EventReplay::parse(const lang::String& text)
-{
+EventReplay EventReplay::parse(const lang::String& text) {
     EventReplay replay;
     lang::Array<lang::String> lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
@@ -63,8 +62,7 @@ EventReplay EventReplay::parse(const lang::String& text)
     return replay;
 }
 
-EventReplay EventReplay::fromEnvironment()
-{
+EventReplay EventReplay::fromEnvironment() {
     const char* path = std::getenv("TARVENHOLT_EVENTS");
     if (!path || !*path)
         return EventReplay();
@@ -80,8 +78,7 @@ EventReplay EventReplay::fromEnvironment()
     return parse(lang::String(text.c_str(), static_cast<int>(text.size())));
 }
 
-void EventReplay::deliver(int frame, App& app) const
-{
+void EventReplay::deliver(int frame, App& app) const {
     for (const Event& e : m_events) {
         if (e.frame != frame)
             continue;

@@ -7,20 +7,16 @@
 namespace framework {
 
 FrameTick::FrameTick(App& app, gr::Context& context, MainLoop& loop, PointerGrab* grab)
-    : m_app(app), m_context(context), m_loop(loop), m_grab(grab)
-{
-}
+    : m_app(app), m_context(context), m_loop(loop), m_grab(grab) {}
 
-float FrameTick::clampDt(float dt)
-{
+float FrameTick::clampDt(float dt) {
     // Written so that NaN also ends up at 0.
     if (!(dt > 0))
         return 0;
     return dt > MAX_DT ? MAX_DT : dt;
 }
 
-void FrameTick::operator()(float dt)
-{
+void FrameTick::operator()(float dt) {
     if (m_grab && m_grab->isMouseCaptured()) {
         if (m_context.isReady() && !m_app.quitRequested())
             m_grab->holdPointer();

@@ -1,7 +1,9 @@
 // One frame of the main loop: clamps dt, advances the context clock and runs the application.
 #pragma once
 
-namespace gr { class Context; }
+namespace gr {
+class Context;
+}
 
 namespace framework {
 

@@ -3,20 +3,16 @@
 namespace framework {
 
 MainLoop::MainLoop(MessagePump& pump, Clock& clock, const LoopOptions& options)
-    : m_pump(pump), m_clock(clock), m_options(options)
-{
-}
+    : m_pump(pump), m_clock(clock), m_options(options) {}
 
-void MainLoop::postQuit(int code)
-{
+void MainLoop::postQuit(int code) {
     if (!m_quit) {
         m_quit = true;
         m_exitCode = code;
     }
 }
 
-int MainLoop::run()
-{
+int MainLoop::run() {
     m_last = m_clock.nowMicros();
     if (m_options.maxFrames == 0)
         postQuit(0);
@@ -32,8 +28,7 @@ int MainLoop::run()
     return m_exitCode;
 }
 
-void MainLoop::frame()
-{
+void MainLoop::frame() {
     int64_t now = m_clock.nowMicros();
     float dt = static_cast<float>(now - m_last) * 1e-6f;
     m_last = now;

@@ -35,10 +35,8 @@ struct StartupConfig {
     lang::String levelPath;
     lang::String scriptPath;
     lang::String deviceModel;
+    // "http://host[:port]" of the version service; empty when there is none.
+    lang::String versionServer;
 };
-
-// The configuration of this run, filled once by the start-up code before the
-// application object exists.
-StartupConfig& startupConfig();
 
 } // namespace framework

@@ -6,13 +6,9 @@
 
 namespace framework {
 
-int64_t SystemClock::nowMicros()
-{
-    return lang::currentTimeMicros();
-}
+int64_t SystemClock::nowMicros() { return lang::currentTimeMicros(); }
 
-void SystemClock::sleepOneMilli()
-{
+void SystemClock::sleepOneMilli() {
     timespec t = {0, 1000000};
     nanosleep(&t, nullptr);
 }

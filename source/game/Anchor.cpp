@@ -15,9 +15,9 @@ struct AnchorName {
 };
 
 const AnchorName NAMES[] = {
-    {"TOP", true, TOP},       {"VCENTER", true, VCENTER}, {"BOTTOM", true, BOTTOM},
-    {"BASELINE", true, BASELINE}, {"VPIVOT", true, VPIVOT}, {"LEFT", false, LEFT},
-    {"HCENTER", false, HCENTER}, {"RIGHT", false, RIGHT},  {"HPIVOT", false, HPIVOT},
+    {"TOP", true, TOP},           {"VCENTER", true, VCENTER}, {"BOTTOM", true, BOTTOM},
+    {"BASELINE", true, BASELINE}, {"VPIVOT", true, VPIVOT},   {"LEFT", false, LEFT},
+    {"HCENTER", false, HCENTER},  {"RIGHT", false, RIGHT},    {"HPIVOT", false, HPIVOT},
 };
 
 } // namespace

@@ -17,8 +17,6 @@ void parseAnchor(const char* name, int* vertical, int* horizontal);
 
 // Integer halving that rounds toward minus infinity, so that odd and negative
 // sizes shift the same way on every platform.
-inline int halfFloor(int value) {
-    return value >= 0 ? value / 2 : -((-value + 1) / 2);
-}
+inline int halfFloor(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
 } // namespace game

@@ -61,9 +61,7 @@ BitmapFont::BitmapFont(gr::Context* context, const lang::String& fileName) : m_g
     load(context, file);
 }
 
-BitmapFont::BitmapFont(gr::Context* context, ResourceFile& file) : m_glyphs(nullptr) {
-    load(context, file);
-}
+BitmapFont::BitmapFont(gr::Context* context, ResourceFile& file) : m_glyphs(nullptr) { load(context, file); }
 
 BitmapFont::~BitmapFont() {}
 
@@ -136,18 +134,25 @@ int BitmapFont::stringWidth(const lang::String& text, int first, int count) {
     return widthOf(units.data() + first, count);
 }
 
-int BitmapFont::drawString(gr::Context* context, const lang::String& text, int first, int count, float x,
-                           float y, int vertical, int horizontal) {
+int BitmapFont::drawString(gr::Context* context, const lang::String& text, int first, int count, float x, float y,
+                           int vertical, int horizontal) {
     Units units(text);
     units.clamp(&first, &count);
     const uint16_t* u = units.data() + first;
 
     const int A = m_maxAscending, D = m_maxDescending;
     switch (vertical) {
-    case TOP: y += A; break;
-    case VCENTER: y += A - halfFloor(A + D); break;
-    case BOTTOM: y -= D; break;
-    default: break;
+    case TOP:
+        y += A;
+        break;
+    case VCENTER:
+        y += A - halfFloor(A + D);
+        break;
+    case BOTTOM:
+        y -= D;
+        break;
+    default:
+        break;
     }
     if (horizontal == HCENTER || horizontal == RIGHT) {
         int W = widthOf(u, count);

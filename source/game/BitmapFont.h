@@ -30,8 +30,8 @@ public:
     // Puts the baseline and each glyph's left edge on the anchored point; a
     // unit without a glyph throws Exception "Trying to draw character not
     // present in font: {0}" after the units before it were drawn.
-    int drawString(gr::Context* context, const lang::String& text, int first, int count, float x, float y,
-                   int vertical, int horizontal) override;
+    int drawString(gr::Context* context, const lang::String& text, int first, int count, float x, float y, int vertical,
+                   int horizontal) override;
     lang::String filterString(const lang::String& text) override;
     // Sum of the glyph widths (0 for a unit without a glyph) plus tracking
     // between glyphs.

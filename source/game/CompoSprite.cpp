@@ -44,16 +44,30 @@ void CompoSprite::computeBounds() {
 
 void CompoSprite::draw(gr::Context* context, float x, float y, int vertical, int horizontal) const {
     switch (vertical) {
-    case TOP: y += m_originY; break;
-    case VCENTER: y += m_originY - halfFloor(m_height); break;
-    case BOTTOM: y += m_originY - m_height; break;
-    default: break;
+    case TOP:
+        y += m_originY;
+        break;
+    case VCENTER:
+        y += m_originY - halfFloor(m_height);
+        break;
+    case BOTTOM:
+        y += m_originY - m_height;
+        break;
+    default:
+        break;
     }
     switch (horizontal) {
-    case LEFT: x += m_originX; break;
-    case HCENTER: x += m_originX - halfFloor(m_width); break;
-    case RIGHT: x += m_originX - m_width; break;
-    default: break;
+    case LEFT:
+        x += m_originX;
+        break;
+    case HCENTER:
+        x += m_originX - halfFloor(m_width);
+        break;
+    case RIGHT:
+        x += m_originX - m_width;
+        break;
+    default:
+        break;
     }
     for (const Part& p : m_parts)
         p.sprite->draw(context, x + p.x, y + p.y, VPIVOT, HPIVOT);

@@ -11,9 +11,7 @@ CompoSpriteSet::CompoSpriteSet(const lang::String& fileName, SpriteProvider* pro
     load(file, provider);
 }
 
-CompoSpriteSet::CompoSpriteSet(ResourceFile& file, SpriteProvider* provider) {
-    load(file, provider);
-}
+CompoSpriteSet::CompoSpriteSet(ResourceFile& file, SpriteProvider* provider) { load(file, provider); }
 
 CompoSpriteSet::~CompoSpriteSet() {}
 
@@ -41,8 +39,8 @@ void CompoSpriteSet::load(ResourceFile& file, SpriteProvider* provider) {
                 lang::String spriteName = in.readUTF();
                 Sprite* sprite = provider->getSprite(spriteName);
                 if (!sprite)
-                    throw lang::Exception(lang::Format("Sprite \"{0}\" not loaded while loading {1}", spriteName,
-                                                       file.fileName()));
+                    throw lang::Exception(
+                        lang::Format("Sprite \"{0}\" not loaded while loading {1}", spriteName, file.fileName()));
                 float x = in.readShort();
                 float y = in.readShort();
                 compo->addPart(spriteName, sprite, x, y);

@@ -39,9 +39,7 @@ float numberArgument(lua::LuaState* state, int index) {
 
 // The name argument of the bounds and pivot functions: argument 2 when they
 // are called as methods (any two or more arguments).
-lang::String boundsName(lua::LuaState* state) {
-    return state->toString(lua_gettop(state->state()) >= 2 ? 2 : 1);
-}
+lang::String boundsName(lua::LuaState* state) { return state->toString(lua_gettop(state->state()) >= 2 ? 2 : 1); }
 
 } // namespace
 
@@ -82,41 +80,25 @@ LuaResources::LuaResources(lua::LuaState* state, gr::Context* context, AddressOp
 
 LuaResources::~LuaResources() {}
 
-void LuaResources::setPath(lang::String path) {
-    m_resources.setPath(path);
-}
+void LuaResources::setPath(lang::String path) { m_resources.setPath(path); }
 
-void LuaResources::releaseSpriteSheet(lang::String name) {
-    m_resources.releaseSpriteSheet(name);
-}
+void LuaResources::releaseSpriteSheet(lang::String name) { m_resources.releaseSpriteSheet(name); }
 
-void LuaResources::releaseCompoSpriteSet(lang::String name) {
-    m_resources.releaseCompoSpriteSet(name);
-}
+void LuaResources::releaseCompoSpriteSet(lang::String name) { m_resources.releaseCompoSpriteSet(name); }
 
-void LuaResources::releaseFont(lang::String name) {
-    m_resources.releaseFont(name);
-}
+void LuaResources::releaseFont(lang::String name) { m_resources.releaseFont(name); }
 
-void LuaResources::releaseTextGroupSet(lang::String name) {
-    m_resources.releaseTextGroupSet(name);
-}
+void LuaResources::releaseTextGroupSet(lang::String name) { m_resources.releaseTextGroupSet(name); }
 
 void LuaResources::loadLocale(lang::String setName, lang::String language) {
     m_resources.loadLocale(setName, language);
 }
 
-void LuaResources::useLocale(lang::String locale) {
-    m_resources.useLocale(locale);
-}
+void LuaResources::useLocale(lang::String locale) { m_resources.useLocale(locale); }
 
-lang::String LuaResources::getLocale() {
-    return m_resources.locale();
-}
+lang::String LuaResources::getLocale() { return m_resources.locale(); }
 
-void LuaResources::useFont(lang::String name) {
-    m_resources.useFont(name);
-}
+void LuaResources::useFont(lang::String name) { m_resources.useFont(name); }
 
 void LuaResources::setClipRect(float x, float y, float width, float height) {
     m_resources.setClipRect(x, y, width, height);
@@ -145,9 +127,7 @@ int LuaResources::getFontMaxDescending() {
     return requireFont("No font is set while trying to get font max descending")->maxDescending();
 }
 
-int LuaResources::getFontLeading() {
-    return requireFont("No font is set while trying to get font leading")->leading();
-}
+int LuaResources::getFontLeading() { return requireFont("No font is set while trying to get font leading")->leading(); }
 
 int LuaResources::getFontTracking() {
     return requireFont("No font is set while trying to get font tracking")->tracking();

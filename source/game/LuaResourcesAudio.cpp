@@ -23,9 +23,7 @@ int truncated(double value) {
 }
 
 // An optional argument is absent when missing or nil.
-bool absent(lua::LuaState* state, int index) {
-    return lua_isnoneornil(state->state(), index);
-}
+bool absent(lua::LuaState* state, int index) { return lua_isnoneornil(state->state(), index); }
 
 } // namespace
 
@@ -54,41 +52,23 @@ void LuaResources::createAudioInput(double channels, double bitsPerSample, doubl
     m_resources.createAudioInput(truncated(channels), truncated(bitsPerSample), truncated(samplesPerSecond));
 }
 
-void LuaResources::stopAudio(lang::String name) {
-    m_resources.stopAudio(name);
-}
+void LuaResources::stopAudio(lang::String name) { m_resources.stopAudio(name); }
 
-void LuaResources::stopAllAudio() {
-    m_resources.stopAllAudio();
-}
+void LuaResources::stopAllAudio() { m_resources.stopAllAudio(); }
 
-void LuaResources::startAudioOutput() {
-    m_resources.startAudioOutput();
-}
+void LuaResources::startAudioOutput() { m_resources.startAudioOutput(); }
 
-void LuaResources::stopAudioOutput() {
-    m_resources.stopAudioOutput();
-}
+void LuaResources::stopAudioOutput() { m_resources.stopAudioOutput(); }
 
-void LuaResources::startAudioInput() {
-    m_resources.startAudioInput();
-}
+void LuaResources::startAudioInput() { m_resources.startAudioInput(); }
 
-void LuaResources::stopAudioInput() {
-    m_resources.stopAudioInput();
-}
+void LuaResources::stopAudioInput() { m_resources.stopAudioInput(); }
 
-void LuaResources::setMasterVolume(float volume) {
-    m_resources.setMasterVolume(volume);
-}
+void LuaResources::setMasterVolume(float volume) { m_resources.setMasterVolume(volume); }
 
-void LuaResources::setTrackVolume(double track, float volume) {
-    m_resources.setTrackVolume(truncated(track), volume);
-}
+void LuaResources::setTrackVolume(double track, float volume) { m_resources.setTrackVolume(truncated(track), volume); }
 
-float LuaResources::getTrackVolume(double track) {
-    return m_resources.trackVolume(truncated(track));
-}
+float LuaResources::getTrackVolume(double track) { return m_resources.trackVolume(truncated(track)); }
 
 // (S file, S name [, B streamed]): streamed unless the third argument says
 // otherwise.

@@ -18,8 +18,7 @@ ResourceFile::ResourceFile(const lang::String& fileName) : m_name(fileName), m_i
         throw lang::IOException(lang::Format("Unexpected end of file in {0}.", fileName));
 }
 
-ResourceFile::ResourceFile(const lang::String& name, const void* data, int size)
-    : m_name(name), m_in(&m_bytes) {
+ResourceFile::ResourceFile(const lang::String& name, const void* data, int size) : m_name(name), m_in(&m_bytes) {
     m_bytes.name = name;
     m_bytes.setData(data, size);
 }
@@ -64,8 +63,6 @@ int ResourceFile::readCount16() {
     return n;
 }
 
-void ResourceFile::endOfFile() {
-    throw lang::IOException(lang::Format("Unexpected end of file in {0}.", m_name));
-}
+void ResourceFile::endOfFile() { throw lang::IOException(lang::Format("Unexpected end of file in {0}.", m_name)); }
 
 } // namespace game

@@ -26,9 +26,7 @@ lang::String Resources::resolve(const lang::String& file) const {
     return io::PathName(m_directory.toString(), io::PathName(file).toString()).toString();
 }
 
-lang::String Resources::keyOf(const lang::String& file) {
-    return lang::String(io::PathName(file).baseName());
-}
+lang::String Resources::keyOf(const lang::String& file) { return lang::String(io::PathName(file).baseName()); }
 
 // Only entries the object still owns go: a name that a later sheet or set has
 // taken over stays with that one, so releasing or reloading the older object
@@ -189,29 +187,37 @@ void Resources::drawSprite(const lang::String& name, float x, float y, float wid
 
 int Resources::spriteWidth(const lang::String& name) const {
     const SpriteEntry& e = m_spriteIndex.get(name);
-    if (e.type == SpriteEntry::SPRITE) return static_cast<Sprite*>(e.object)->width();
-    if (e.type == SpriteEntry::COMPOSITE) return static_cast<CompoSprite*>(e.object)->width();
+    if (e.type == SpriteEntry::SPRITE)
+        return static_cast<Sprite*>(e.object)->width();
+    if (e.type == SpriteEntry::COMPOSITE)
+        return static_cast<CompoSprite*>(e.object)->width();
     return 0;
 }
 
 int Resources::spriteHeight(const lang::String& name) const {
     const SpriteEntry& e = m_spriteIndex.get(name);
-    if (e.type == SpriteEntry::SPRITE) return static_cast<Sprite*>(e.object)->height();
-    if (e.type == SpriteEntry::COMPOSITE) return static_cast<CompoSprite*>(e.object)->height();
+    if (e.type == SpriteEntry::SPRITE)
+        return static_cast<Sprite*>(e.object)->height();
+    if (e.type == SpriteEntry::COMPOSITE)
+        return static_cast<CompoSprite*>(e.object)->height();
     return 0;
 }
 
 int Resources::spritePivotX(const lang::String& name) const {
     const SpriteEntry& e = m_spriteIndex.get(name);
-    if (e.type == SpriteEntry::SPRITE) return static_cast<Sprite*>(e.object)->pivotX();
-    if (e.type == SpriteEntry::COMPOSITE) return static_cast<CompoSprite*>(e.object)->originX();
+    if (e.type == SpriteEntry::SPRITE)
+        return static_cast<Sprite*>(e.object)->pivotX();
+    if (e.type == SpriteEntry::COMPOSITE)
+        return static_cast<CompoSprite*>(e.object)->originX();
     return 0;
 }
 
 int Resources::spritePivotY(const lang::String& name) const {
     const SpriteEntry& e = m_spriteIndex.get(name);
-    if (e.type == SpriteEntry::SPRITE) return static_cast<Sprite*>(e.object)->pivotY();
-    if (e.type == SpriteEntry::COMPOSITE) return static_cast<CompoSprite*>(e.object)->originY();
+    if (e.type == SpriteEntry::SPRITE)
+        return static_cast<Sprite*>(e.object)->pivotY();
+    if (e.type == SpriteEntry::COMPOSITE)
+        return static_cast<CompoSprite*>(e.object)->originY();
     return 0;
 }
 

@@ -76,9 +76,7 @@ void Resources::stopAllAudio() {
     requireOutput("Trying to stop all audio clips but no audio output has been created")->mixer().stopAll();
 }
 
-bool Resources::isAudioPlaying(int id) {
-    return m_audioOutput && m_audioOutput->mixer().isPlaying(id);
-}
+bool Resources::isAudioPlaying(int id) { return m_audioOutput && m_audioOutput->mixer().isPlaying(id); }
 
 bool Resources::isAudioPlaying(const lang::String& name) {
     audio::AudioClip* clip = audioClip(name);
@@ -111,8 +109,9 @@ void Resources::setMasterVolume(float volume) {
 }
 
 void Resources::setTrackVolume(int track, float volume) {
-    requireOutput("Trying to set track volume but no audio output has been created")->mixer().setTrackVolume(track,
-                                                                                                             volume);
+    requireOutput("Trying to set track volume but no audio output has been created")
+        ->mixer()
+        .setTrackVolume(track, volume);
 }
 
 float Resources::trackVolume(int track) {

@@ -32,17 +32,31 @@ Sprite::~Sprite() {
 
 void Sprite::anchoredOrigin(float x, float y, int vertical, int horizontal, float* left, float* top) const {
     switch (vertical) {
-    case VCENTER: y -= static_cast<float>(halfFloor(m_height)); break;
-    case BOTTOM: y -= m_height; break;
+    case VCENTER:
+        y -= static_cast<float>(halfFloor(m_height));
+        break;
+    case BOTTOM:
+        y -= m_height;
+        break;
     case BASELINE:
-    case VPIVOT: y -= m_pivotY; break;
-    default: break;
+    case VPIVOT:
+        y -= m_pivotY;
+        break;
+    default:
+        break;
     }
     switch (horizontal) {
-    case HCENTER: x -= static_cast<float>(halfFloor(m_width)); break;
-    case RIGHT: x -= m_width; break;
-    case HPIVOT: x -= m_pivotX; break;
-    default: break;
+    case HCENTER:
+        x -= static_cast<float>(halfFloor(m_width));
+        break;
+    case RIGHT:
+        x -= m_width;
+        break;
+    case HPIVOT:
+        x -= m_pivotX;
+        break;
+    default:
+        break;
     }
     *left = x;
     *top = y;

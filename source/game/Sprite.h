@@ -18,8 +18,8 @@ class Sprite : public lang::Object {
 public:
     // Texture coordinates come from the image's backing texture; without one
     // they stay unset and drawing uses the pixel rectangle instead.
-    Sprite(SpriteSheet* sheet, gr::Image* image, int16_t x, int16_t y, int16_t width, int16_t height,
-           int16_t pivotX, int16_t pivotY);
+    Sprite(SpriteSheet* sheet, gr::Image* image, int16_t x, int16_t y, int16_t width, int16_t height, int16_t pivotX,
+           int16_t pivotY);
     ~Sprite() override;
 
     // Draws at (x, y) with the drawn size w x h. The anchor offsets always use

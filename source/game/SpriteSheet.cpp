@@ -11,9 +11,7 @@ SpriteSheet::SpriteSheet(gr::Context* context, const lang::String& fileName) {
     load(context, file);
 }
 
-SpriteSheet::SpriteSheet(gr::Context* context, ResourceFile& file) {
-    load(context, file);
-}
+SpriteSheet::SpriteSheet(gr::Context* context, ResourceFile& file) { load(context, file); }
 
 SpriteSheet::SpriteSheet(gr::Image* image) : m_image(image) {}
 
@@ -21,7 +19,8 @@ SpriteSheet::~SpriteSheet() {
     // Sprites held elsewhere (composite parts) outlive the sheet; they keep
     // their image but must not point back at a dead sheet.
     m_sprites.forEach([](const lang::String&, lang::Ptr<Sprite>& s) {
-        if (s) s->m_sheet = nullptr;
+        if (s)
+            s->m_sheet = nullptr;
     });
     m_sprites.clear();
 }

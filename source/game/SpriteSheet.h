@@ -33,8 +33,7 @@ public:
     ~SpriteSheet() override;
 
     // Pivot x is 0; replaces an earlier sprite of that name.
-    Sprite* addSprite(const lang::String& name, int16_t x, int16_t y, int16_t width, int16_t height,
-                      int16_t pivotY);
+    Sprite* addSprite(const lang::String& name, int16_t x, int16_t y, int16_t width, int16_t height, int16_t pivotY);
     // Null when absent.
     Sprite* getSprite(const lang::String& name) const;
     gr::Image* image() const { return m_image.get(); }

@@ -163,10 +163,10 @@ TextGroup* TextGroupSet::get(const lang::String& language) const {
     if (const lang::Ptr<TextGroup>* group = m_groups.find(language))
         return group->get();
     if (indexOf(language) >= 0)
-        throw lang::Exception(lang::Format(
-            "Trying to get TextGroup for language which is not loaded. Language: \"{0}\"", language));
-    throw lang::Exception(lang::Format(
-        "Trying to get TextGroup for language not present in data file. Language: \"{0}\"", language));
+        throw lang::Exception(
+            lang::Format("Trying to get TextGroup for language which is not loaded. Language: \"{0}\"", language));
+    throw lang::Exception(
+        lang::Format("Trying to get TextGroup for language not present in data file. Language: \"{0}\"", language));
 }
 
 } // namespace game

@@ -16,8 +16,7 @@ RenderObjectData* recordOf(b2Fixture* fixture) {
 }
 
 bool blocksGhosts(const RenderObjectData& object) {
-    return object.materialKind == MATERIAL_IMMOVABLE || object.materialKind == MATERIAL_HOLTBIRD_ASH ||
-           object.bullet;
+    return object.materialKind == MATERIAL_IMMOVABLE || object.materialKind == MATERIAL_HOLTBIRD_ASH || object.bullet;
 }
 
 // The string under key of an object's table, or "" (also when the object has
@@ -163,8 +162,8 @@ void ContactListener::blocks(RenderObjectData& a, RenderObjectData& b) {
     lang::String setB = stringField(b.table, "damageFactors");
     lang::String materialA = stringField(a.table, "material");
     lang::String materialB = stringField(b.table, "material");
-    double multA = 1.0;  // A's set, applied to B
-    double multB = 1.0;  // B's set, applied to A
+    double multA = 1.0; // A's set, applied to B
+    double multB = 1.0; // B's set, applied to A
     factor(setA, "damageMultiplier", materialB, &multA);
     factor(setB, "damageMultiplier", materialA, &multB);
 
@@ -234,8 +233,8 @@ void ContactListener::projectileHitsObject(b2Contact* contact, RenderObjectData&
 
 // The projectile flies on with what the broken object left of its impact, and
 // the object it broke gives no collision response.
-void ContactListener::passThrough(b2Contact* contact, RenderObjectData& p, double impact, double strength,
-                                  double left, double velocityFactor, bool legacy) {
+void ContactListener::passThrough(b2Contact* contact, RenderObjectData& p, double impact, double strength, double left,
+                                  double velocityFactor, bool legacy) {
     b2Body* body = p.body;
     b2Vec2 velocity = body->GetLinearVelocity();
     float mass = body->GetMass();

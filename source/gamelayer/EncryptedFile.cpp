@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-lang::Array<uint8_t> EncryptedFile::readAll(io::InputStream* in)
-{
+lang::Array<uint8_t> EncryptedFile::readAll(io::InputStream* in) {
     lang::Array<uint8_t> bytes;
     int expected = in->available();
     bytes.reserve(expected > 0 ? expected : 4096);
@@ -22,8 +21,7 @@ lang::Array<uint8_t> EncryptedFile::readAll(io::InputStream* in)
     return bytes;
 }
 
-lang::Array<uint8_t> EncryptedFile::readDecrypted(const lang::String& path, const uint8_t* key)
-{
+lang::Array<uint8_t> EncryptedFile::readDecrypted(const lang::String& path, const uint8_t* key) {
     io::FileInputStream in(path);
     lang::Array<uint8_t> data = readAll(&in);
     lang::BlockCipher cipher;

@@ -3,12 +3,11 @@
 #include "framework/OSInterface.h"
 #include "framework/StartupConfig.h"
 #include "gamelayer/GameAudio.h"
+#include "game/LuaResources.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/PhysicsStep.h"
+#include "gamelayer/VersionCheck.h"
 #include "gamelayer/WorldObjects.h"
-#include "game/LuaResources.h"
-#include "pf/Launcher.h"
-#include "pf/Locale.h"
 #include "gr/Context.h"
 #include "gr/Shader.h"
 #include "io/FileBundle.h"
@@ -16,34 +15,32 @@
 #include "lang/Throwable.h"
 #include "lua/InternedKeys.h"
 #include "lua/LuaState.h"
+#include "pf/Launcher.h"
+#include "pf/Locale.h"
 
 #include <cfloat>
 #include <cmath>
 
 namespace {
 
-float clampZoom(float zoom)
-{
+float clampZoom(float zoom) {
     if (zoom < GameApp::MIN_ZOOM)
         return GameApp::MIN_ZOOM;
     return zoom > GameApp::MAX_ZOOM ? GameApp::MAX_ZOOM : zoom;
 }
 
-float clampUnit(float v)
-{
+float clampUnit(float v) {
     if (!(v > 0))
         return 0;
     return v > 1 ? 1 : v;
 }
 
-float distance(float ax, float ay, float bx, float by)
-{
+float distance(float ax, float ay, float bx, float by) {
     float dx = bx - ax, dy = by - ay;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-lang::String joinPath(const lang::String& folder, const char* name)
-{
+lang::String joinPath(const lang::String& folder, const char* name) {
     if (folder.empty() || folder.endsWith("/"))
         return folder + name;
     return folder + "/" + name;
@@ -51,15 +48,15 @@ lang::String joinPath(const lang::String& folder, const char* name)
 
 } // namespace
 
-GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_context(context)
-{
+GameApp::GameApp(framework::OSInterface* os, gr::Context* context, const framework::StartupConfig& config)
+    : App(os), m_context(context) {
     m_lua = new lua::LuaState();
     m_keyNames = std::make_unique<lua::InternedKeys>(m_lua.get(), KeyNames::names(), KeyNames::COUNT);
     m_resources = std::make_unique<game::LuaResources>(
         m_lua.get(), context, [](const lang::String& address) { return pf::Launcher().open(address); });
 
-    framework::StartupConfig& config = framework::startupConfig();
-    lang::String dataDirectory = os->basePath() + config.dataPath;
+    m_dataDirectory = os->basePath() + config.dataPath;
+    const lang::String& dataDirectory = m_dataDirectory;
     context->setShaderPath(joinPath(dataDirectory, "shaders/"));
     m_resources->resources().setPath(dataDirectory);
 
@@ -79,7 +76,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
 
     GameLua& host = *m_gameLua;
     host.setTable("res", *m_resources);
-    host.worldObjects().setResources(&m_resources->resources());
+    host.setResources(&m_resources->resources());
     host.setString("imagePath", config.imagePath);
     host.setString("fontPath", config.fontPath);
     host.setString("audioPath", config.audioPath);
@@ -87,25 +84,17 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     host.setString("levelPath", config.levelPath);
     host.setString("scriptPath", config.scriptPath);
     host.setString("deviceModel", config.deviceModel);
+    host.versionCheck().setServer(config.versionServer);
 
     host.loadScriptIntoTable(config.scriptPath + "/starLimits.lua", "starTable");
     host.loadScriptIntoTable(config.scriptPath + "/loadlist.lua", lang::String());
     host.loadGameLogic(config.scriptPath + "/gamelogic.lua");
 
-    config.dataPath = lang::String();
-    config.imagePath = lang::String();
-    config.fontPath = lang::String();
-    config.audioPath = lang::String();
-    config.localizationPath = lang::String();
-    config.levelPath = lang::String();
-    config.scriptPath = lang::String();
-    config.deviceModel = lang::String();
-
     // The shader renderer reads its standard effects before the first frame,
     // so a missing or broken effect stops start-up instead of a later draw.
     if (context->rendererType() == gr::RENDERER_GL2) {
-        for (const char* name : {"2d-sprite-alpha-masked", "2d-sprite", "2d-sprite-alpha", "2d-vertexcolor-alpha",
-                                 "2d-vertexcolor"})
+        for (const char* name :
+             {"2d-sprite-alpha-masked", "2d-sprite", "2d-sprite-alpha", "2d-vertexcolor-alpha", "2d-vertexcolor"})
             context->createShader(context->shaderPath() + name);
     }
 
@@ -136,8 +125,7 @@ GameApp::GameApp(framework::OSInterface* os, gr::Context* context) : App(os), m_
     m_wheelGestureSimulation = true;
 }
 
-GameApp::~GameApp()
-{
+GameApp::~GameApp() {
     // The script host saves settings on its way out and needs the state.
     m_gameLua.reset();
     m_audio.reset();
@@ -147,31 +135,22 @@ GameApp::~GameApp()
     m_bundle = nullptr;
 }
 
-void GameApp::shutdown()
-{
-    m_gameLua->saveSettingsAtShutdown();
-}
+void GameApp::shutdown() { m_gameLua->saveSettingsAtShutdown(); }
 
-void GameApp::setZoom(float zoom)
-{
+void GameApp::setZoom(float zoom) {
     m_zoom = zoom;
     m_previousZoom = zoom;
 }
 
-bool GameApp::selectedBird() const
-{
-    return !m_gameLua->isNil("selectedBird");
-}
+bool GameApp::selectedBird() const { return !m_gameLua->isNil("selectedBird"); }
 
-void GameApp::resetKeyTables()
-{
+void GameApp::resetKeyTables() {
     for (int i = 0; i < KeyNames::COUNT; ++i)
         m_pressed[i] = m_released[i] = false;
     publishKeyTables();
 }
 
-void GameApp::publishKeyTables()
-{
+void GameApp::publishKeyTables() {
     lua::LuaTable& pressed = m_gameLua->keyPressedTable();
     lua::LuaTable& released = m_gameLua->keyReleasedTable();
     lua::LuaTable& held = m_gameLua->keyHoldTable();
@@ -183,27 +162,23 @@ void GameApp::publishKeyTables()
     }
 }
 
-void GameApp::keyPressed(int code)
-{
+void GameApp::keyPressed(int code) {
     if (code >= 0 && code < KeyNames::COUNT)
         m_pressed[code] = true;
 }
 
-void GameApp::keyReleased(int code)
-{
+void GameApp::keyReleased(int code) {
     if (code >= 0 && code < KeyNames::COUNT)
         m_released[code] = true;
 }
 
-void GameApp::pointerMoved(float x, float y)
-{
+void GameApp::pointerMoved(float x, float y) {
     lua::LuaTable& cursor = m_gameLua->cursorTable();
     cursor.setNumber("x", x);
     cursor.setNumber("y", y);
 }
 
-void GameApp::wheel(int n)
-{
+void GameApp::wheel(int n) {
     bool inGesture = m_gestureState == GestureState::Began || m_gestureState == GestureState::Sweep ||
                      m_gestureState == GestureState::Zoom;
     if (inGesture && !m_wheelGestureSimulation)
@@ -233,15 +208,13 @@ void GameApp::wheel(int n)
     cursor.setBoolean("wheelTriggered", true);
 }
 
-void GameApp::activationChanged(bool active)
-{
+void GameApp::activationChanged(bool active) {
     App::activationChanged(active);
     if (m_gameLua && m_gameLua->gameLogicLoaded())
         m_gameLua->call(active ? "gameResumed" : "gamePaused");
 }
 
-bool GameApp::audioActivationChanged(bool active)
-{
+bool GameApp::audioActivationChanged(bool active) {
     m_audioActive = active;
     bool enabled = true;
     if (m_gameLua && m_gameLua->isTable("settings")) {
@@ -252,8 +225,7 @@ bool GameApp::audioActivationChanged(bool active)
     return m_audio->activationChanged(active, enabled);
 }
 
-void GameApp::startFrameAudio()
-{
+void GameApp::startFrameAudio() {
     if (!m_audioActive || !m_gameLua->isTable("settings"))
         return;
     lua::LuaTable settings = m_gameLua->getTable("settings");
@@ -261,8 +233,7 @@ void GameApp::startFrameAudio()
         m_audio->startOutput();
 }
 
-void GameApp::updateSmoothZoom(float dt)
-{
+void GameApp::updateSmoothZoom(float dt) {
     if (!m_smoothZooming || !(m_smoothElapsed > -1))
         return;
     m_smoothElapsed += dt;
@@ -275,14 +246,12 @@ void GameApp::updateSmoothZoom(float dt)
     m_zoom = clampZoom(m_zoom);
 }
 
-void GameApp::publishSweepSpeed()
-{
+void GameApp::publishSweepSpeed() {
     lua::LuaTable& sweep = m_gameLua->multitouchSweepTable();
     sweep.setNumber("sweepSpeed", m_sweepTime > 0 ? m_sweepDistance / m_sweepTime : 0);
 }
 
-void GameApp::updateGestures(float dt)
-{
+void GameApp::updateGestures(float dt) {
     bool fullscreen = os()->isFullscreen();
     if (fullscreen != m_lastFullscreen) {
         m_lastFullscreen = fullscreen;
@@ -295,10 +264,18 @@ void GameApp::updateGestures(float dt)
 
     const lang::Array<framework::Touch>& t = touches();
     switch (m_gestureState) {
-    case GestureState::Idle: gestureIdle(t); break;
-    case GestureState::Began: gestureBegan(t); break;
-    case GestureState::Sweep: gestureSweep(t, dt); break;
-    case GestureState::Zoom: gestureZoom(t); break;
+    case GestureState::Idle:
+        gestureIdle(t);
+        break;
+    case GestureState::Began:
+        gestureBegan(t);
+        break;
+    case GestureState::Sweep:
+        gestureSweep(t, dt);
+        break;
+    case GestureState::Zoom:
+        gestureZoom(t);
+        break;
     case GestureState::WaitForRelease:
         if (t.empty())
             m_gestureState = GestureState::Idle;
@@ -306,8 +283,7 @@ void GameApp::updateGestures(float dt)
     }
 }
 
-void GameApp::gestureIdle(const lang::Array<framework::Touch>& t)
-{
+void GameApp::gestureIdle(const lang::Array<framework::Touch>& t) {
     if (t.size() != 2 || selectedBird())
         return;
     m_gestureStart[0] = {t[0].x, t[0].y};
@@ -319,8 +295,7 @@ void GameApp::gestureIdle(const lang::Array<framework::Touch>& t)
 
 // Once both touches have moved more than 5 pixels, opposite directions make a
 // zoom and the same direction along one axis a sweep.
-void GameApp::gestureBegan(const lang::Array<framework::Touch>& t)
-{
+void GameApp::gestureBegan(const lang::Array<framework::Touch>& t) {
     if (t.size() != 2 || selectedBird()) {
         m_gestureState = t.empty() ? GestureState::Idle : GestureState::WaitForRelease;
         return;
@@ -348,8 +323,7 @@ void GameApp::gestureBegan(const lang::Array<framework::Touch>& t)
     }
 }
 
-void GameApp::gestureSweep(const lang::Array<framework::Touch>& t, float dt)
-{
+void GameApp::gestureSweep(const lang::Array<framework::Touch>& t, float dt) {
     lua::LuaTable& sweep = m_gameLua->multitouchSweepTable();
     if (selectedBird()) {
         sweep.setBoolean("isSweepping", false);
@@ -378,8 +352,7 @@ void GameApp::gestureSweep(const lang::Array<framework::Touch>& t, float dt)
     }
 }
 
-void GameApp::gestureZoom(const lang::Array<framework::Touch>& t)
-{
+void GameApp::gestureZoom(const lang::Array<framework::Touch>& t) {
     lua::LuaTable& zoomTable = m_gameLua->multitouchZoomTable();
     if (t.empty()) {
         zoomTable.setNumber("zoomCoolingTime", 0);
@@ -393,8 +366,7 @@ void GameApp::gestureZoom(const lang::Array<framework::Touch>& t)
     }
 }
 
-void GameApp::updatePinchZoom()
-{
+void GameApp::updatePinchZoom() {
     const lang::Array<framework::Touch>& t = touches();
     if (t.size() != 2) {
         m_pinchDistance = -1;
@@ -409,8 +381,7 @@ void GameApp::updatePinchZoom()
         m_zoom = d / m_pinchDistance * m_pinchZoom;
 }
 
-void GameApp::applyVolumeKeys(bool up, bool down)
-{
+void GameApp::applyVolumeKeys(bool up, bool down) {
     if (up) {
         m_masterVolume = clampUnit(m_masterVolume + 0.1f);
         m_gameLua->getTable("settings").setNumber("volume", m_masterVolume);
@@ -423,8 +394,7 @@ void GameApp::applyVolumeKeys(bool up, bool down)
         m_audio->setMasterVolume(m_masterVolume);
 }
 
-void GameApp::applyResolutionRequest()
-{
+void GameApp::applyResolutionRequest() {
     GameLua& host = *m_gameLua;
     if (!host.isString("deviceModel") || host.getString("deviceModel") == "iphone4")
         return;
@@ -440,8 +410,7 @@ void GameApp::applyResolutionRequest()
     host.setNil("changeResolution");
 }
 
-void GameApp::updateInput(float dt)
-{
+void GameApp::updateInput(float dt) {
     updateSmoothZoom(dt);
     updateGestures(dt);
     updatePinchZoom();
@@ -455,8 +424,7 @@ void GameApp::updateInput(float dt)
     applyResolutionRequest();
 }
 
-void GameApp::update(float dt, gr::Context* context, int)
-{
+void GameApp::update(float dt, gr::Context* context, int) {
     updateInput(dt);
 
     GameLua& host = *m_gameLua;

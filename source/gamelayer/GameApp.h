@@ -10,6 +10,9 @@
 
 #include <memory>
 
+namespace framework {
+struct StartupConfig;
+}
 namespace game {
 class LuaResources;
 }
@@ -42,10 +45,10 @@ public:
     static constexpr float MAX_ZOOM = 100.0f;
     static constexpr float SMOOTH_ZOOM_SECONDS = 0.5f;
 
-    // Needs the window and the context; reads the start-up configuration
-    // (framework::startupConfig()). Script load failures are reported and
-    // start-up goes on; an error in createStartUpAssets propagates.
-    GameApp(framework::OSInterface* os, gr::Context* context);
+    // Needs the window and the context; takes its paths from the start-up
+    // configuration. Script load failures are reported and start-up goes on;
+    // an error in createStartUpAssets propagates.
+    GameApp(framework::OSInterface* os, gr::Context* context, const framework::StartupConfig& config);
     ~GameApp() override;
 
     void update(float dt, gr::Context* context, int flags) override;
@@ -64,6 +67,9 @@ public:
     void updateInput(float dt);
 
     GameLua* gameLua() const { return m_gameLua.get(); }
+    // The operating-system layer's base path followed by the configured
+    // datapath: where game scripts, levels and resources are found.
+    const lang::String& dataDirectory() const { return m_dataDirectory; }
     lua::LuaState* luaState() const { return m_lua.get(); }
     // The scripts' `res`.
     game::LuaResources* resources() const { return m_resources.get(); }
@@ -93,6 +99,7 @@ private:
     };
 
     gr::Context* m_context;
+    lang::String m_dataDirectory;
     lang::Ptr<lua::LuaState> m_lua;
     // The key names of the three key tables, written every frame.
     std::unique_ptr<lua::InternedKeys> m_keyNames;

@@ -18,9 +18,7 @@ void GameAudio::applyVoiceLimits() {
             output->mixer().setVoiceLimit(v.track, v.limit);
 }
 
-void GameAudio::setMasterVolume(float volume) {
-    m_resources.setMasterVolume(volume);
-}
+void GameAudio::setMasterVolume(float volume) { m_resources.setMasterVolume(volume); }
 
 bool GameAudio::activationChanged(bool active, bool enabled) {
     audio::AudioOutput* output = m_resources.audioOutput();
@@ -45,9 +43,7 @@ void GameAudio::startOutput() {
         m_resources.startAudioOutput();
 }
 
-bool GameAudio::isPlaying(const lang::String& sound) {
-    return m_resources.isAudioPlaying(sound);
-}
+bool GameAudio::isPlaying(const lang::String& sound) { return m_resources.isAudioPlaying(sound); }
 
 int GameAudio::play(const lang::String& sound, float volume, bool loop, int track) {
     return m_resources.audioOutput() ? m_resources.playAudio(sound, volume, loop, track) : -1;

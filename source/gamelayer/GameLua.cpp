@@ -4,15 +4,22 @@
 #include "gamelayer/ContactListener.h"
 #include "gamelayer/DirectDrawing.h"
 #include "gamelayer/EncryptedFile.h"
+#include "gamelayer/EngineCallbacks.h"
 #include "gamelayer/GameApp.h"
+#include "gamelayer/GameDrawing.h"
 #include "gamelayer/GameView.h"
 #include "gamelayer/Joints.h"
 #include "gamelayer/LevelLoader.h"
+#include "gamelayer/MaskedImage.h"
 #include "gamelayer/Particles.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
+#include "gamelayer/VersionCheck.h"
+#include "gamelayer/TextClipper.h"
+#include "gamelayer/Themes.h"
+#include "gamelayer/Trajectories.h"
 #include "gamelayer/WorldObjects.h"
-#include "game/LuaResources.h"
+#include "game/Resources.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
@@ -31,8 +38,7 @@ namespace {
 // errors that are not ours get the same treatment. With a path, the file that
 // failed to load is named on the debug output first.
 template <class Body>
-void reportFailures(const lang::String* path, Body body)
-{
+void reportFailures(const lang::String* path, Body body) {
     try {
         body();
     } catch (const lang::Throwable& e) {
@@ -46,8 +52,7 @@ void reportFailures(const lang::String* path, Body body)
     }
 }
 
-float clampColour(float v)
-{
+float clampColour(float v) {
     if (!(v > 0))
         return 0;
     return v > 255 ? 255 : v;
@@ -56,35 +61,35 @@ float clampColour(float v)
 } // namespace
 
 GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
-    : LuaObject(state),
-      m_state(state),
-      m_app(app),
-      m_context(context),
-      m_keyPressed(state),
-      m_keyReleased(state),
-      m_keyHold(state),
-      m_cursor(state),
-      m_multitouchSweep(state),
-      m_multitouchZoom(state),
-      m_objects(state),
-      m_clippedText(state),
-      m_world(std::make_unique<WorldObjects>(state, m_objects)),
-      m_physics(std::make_unique<PhysicsStep>(*m_world, *this)),
-      m_drawing(std::make_unique<DirectDrawing>(context)),
+    : LuaObject(state), m_state(state), m_app(app), m_context(context), m_keyPressed(state), m_keyReleased(state),
+      m_keyHold(state), m_cursor(state), m_multitouchSweep(state), m_multitouchZoom(state), m_objects(state),
+      m_clippedText(state), m_world(std::make_unique<WorldObjects>(state, m_objects)),
+      m_physics(std::make_unique<PhysicsStep>(*m_world, *this)), m_drawing(std::make_unique<DirectDrawing>(context)),
       m_joints(std::make_unique<Joints>(*m_world, m_objects)),
       m_contacts(std::make_unique<ContactListener>(*m_world, *this, m_objects)),
       m_levels(std::make_unique<LevelLoader>(
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
       m_view(std::make_unique<GameView>(*m_world, app)),
-      m_particles(std::make_unique<Particles>(state, *this, *m_view, context, &app->resources()->resources()))
-{
+      m_particles(std::make_unique<Particles>(state, *this, *m_view, context, nullptr)),
+      m_version(std::make_unique<VersionCheck>([this] { return gameVersionText(); })),
+      m_themes(std::make_unique<Themes>(context, *m_view, *m_drawing, *this,
+                                        [this](float r, float g, float b) { setBGColor(r, g, b); })),
+      m_trajectories(std::make_unique<Trajectories>()), m_masked(new MaskedImage(context)),
+      m_gameDrawing(std::make_unique<GameDrawing>(context, *m_view, *m_world, *m_trajectories, *m_masked)),
+      m_clipper(std::make_unique<TextClipper>(m_clippedText)) {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
     // A script error in a contact callback is kept until Step has returned.
     m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
-    m_levels->setParticles(m_particles.get());
+    // A level starts without the last one's trails and particles.
+    m_levels->setLevelReset([trails = m_trajectories.get(), particles = m_particles.get()] {
+        trails->clear();
+        particles->clear();
+    });
+    m_gameDrawing->setParticles(m_particles.get());
     registerApi();
+    registerCallContexts(*state);
 
     std::memcpy(m_scriptKey, tvh::SCRIPT_KEY, sizeof m_scriptKey);
     std::memcpy(m_saveKey, tvh::SAVE_KEY, sizeof m_saveKey);
@@ -107,8 +112,7 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
     m_videoPlayer = new pf::VideoPlayer();
 }
 
-GameLua::~GameLua()
-{
+GameLua::~GameLua() {
     if (!m_settingsSaved) {
         try {
             saveSettingsAtShutdown();
@@ -122,26 +126,33 @@ GameLua::~GameLua()
         m_news->setObserver(nullptr);
 }
 
-void GameLua::saveSettingsAtShutdown()
-{
+void GameLua::saveSettingsAtShutdown() {
     m_settingsSaved = true;
     saveLuaFile(SETTINGS_FILE, "settings", true);
 }
 
-lang::String GameLua::resolve(const lang::String& path) const
-{
-    return m_app->os()->basePath() + path;
+void GameLua::setResources(game::Resources* resources) {
+    m_world->setResources(resources);
+    m_themes->setResources(resources);
+    m_gameDrawing->setResources(resources);
+    m_particles->setSprites(resources);
+    m_clipper->setResources(resources);
 }
 
-void GameLua::runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env)
-{
+lang::String GameLua::resolve(const lang::String& path) const {
+    if (path.startsWith("/"))
+        return path;
+    return m_app->dataDirectory() + path;
+}
+
+void GameLua::runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env) {
     lang::Array<uint8_t> text = EncryptedFile::readDecrypted(resolve(path), m_scriptKey);
     io::ByteArrayInputStream in(text.data(), text.size());
-    m_state->runChunk(&in, chunkName, env);
+    // "@" marks the chunk as a file: Lua's messages then read "path:line:".
+    m_state->runChunk(&in, "@" + chunkName, env);
 }
 
-void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& tableName)
-{
+void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& tableName) {
     reportFailures(&path, [&] {
         if (tableName.empty()) {
             runScript(path, path, this);
@@ -153,8 +164,7 @@ void GameLua::loadScriptIntoTable(const lang::String& path, const lang::String& 
     });
 }
 
-void GameLua::loadGameLogic(const lang::String& path)
-{
+void GameLua::loadGameLogic(const lang::String& path) {
     reportFailures(nullptr, [&] {
         runScript(path, path, this);
         call("updateValues");
@@ -162,8 +172,7 @@ void GameLua::loadGameLogic(const lang::String& path)
     });
 }
 
-void GameLua::update(float dt)
-{
+void GameLua::update(float dt) {
     m_app->startFrameAudio();
 
     setNumber("screenWidth", m_context->width());
@@ -189,13 +198,9 @@ void GameLua::update(float dt)
         m_particles->update(dt, Particles::IN_GAME);
 }
 
-void GameLua::draw()
-{
-    call("draw");
-}
+void GameLua::draw() { call("draw"); }
 
-void GameLua::publishTouches()
-{
+void GameLua::publishTouches() {
     lua::LuaTable touches(m_state);
     if (m_app->isButtonDown(framework::BUTTON_LEFT)) {
         lua::LuaTable touch(m_state);
@@ -209,105 +214,53 @@ void GameLua::publishTouches()
     setTable("touches", touches);
 }
 
-void GameLua::postLatestVersion(const lang::String& version, const lang::String& message)
-{
-    std::lock_guard<std::mutex> lock(m_versionLock);
-    m_latestVersion = version;
-    m_versionMessage = message;
-    m_versionResultReady = true;
+lang::String GameLua::gameVersionText() const {
+    if (isString("gameVersionNumber"))
+        return getString("gameVersionNumber");
+    return VersionCheck::DEFAULT_VERSION;
 }
 
-void GameLua::postUpdateFlag(bool updateAvailable)
-{
-    std::lock_guard<std::mutex> lock(m_versionLock);
-    m_updateFlag = updateAvailable;
-    m_updateFlagReady = true;
-}
-
-void GameLua::deliverVersionResults()
-{
-    bool resultReady, flagReady, flag;
-    lang::String version, message;
-    {
-        std::lock_guard<std::mutex> lock(m_versionLock);
-        resultReady = m_versionResultReady;
-        m_versionResultReady = false;
-        flagReady = m_updateFlagReady;
-        flag = m_updateFlag;
-        if (resultReady) {
-            version = m_latestVersion;
-            message = m_versionMessage;
-        }
-    }
-    if (resultReady)
-        call("latestVersionNumberReceived", version, message);
+void GameLua::deliverVersionResults() {
+    VersionCheck::Results results = m_version->takeResults();
+    if (results.versionReady)
+        call("latestVersionNumberReceived", results.latestVersion, results.address);
     // The flag stays ready: the scripts hear it every frame.
-    if (flagReady)
-        call("updateAvailable", flag);
+    if (results.updateFlagReady)
+        call("updateAvailable", results.updateFlag);
 }
 
 // Host functions.
 
-void GameLua::requestExit()
-{
-    m_app->requestQuit();
-}
+void GameLua::requestExit() { m_app->requestQuit(); }
 
-void GameLua::print(lang::String text)
-{
-    lang::debugPrint("%s", text.c_str());
-}
+void GameLua::print(lang::String text) { lang::debugPrint("%s", text.c_str()); }
 
-void GameLua::setBGColor(float r, float g, float b)
-{
+void GameLua::setBGColor(float r, float g, float b) {
     uint32_t red = static_cast<uint32_t>(clampColour(r));
     uint32_t green = static_cast<uint32_t>(clampColour(g));
     uint32_t blue = static_cast<uint32_t>(clampColour(b));
     m_background = red * 65536 + green * 256 + blue;
 }
 
-void GameLua::captureMouse(bool on)
-{
-    m_app->os()->captureMouse(on);
-}
+void GameLua::captureMouse(bool on) { m_app->os()->captureMouse(on); }
 
-bool GameLua::isMouseCaptured()
-{
-    return m_app->os()->isMouseCaptured();
-}
+bool GameLua::isMouseCaptured() { return m_app->os()->isMouseCaptured(); }
 
-void GameLua::setFullScreenMode(bool on)
-{
-    m_app->os()->setFullscreen(on);
-}
+void GameLua::setFullScreenMode(bool on) { m_app->os()->setFullscreen(on); }
 
-void GameLua::setResolution(float width, float height)
-{
+void GameLua::setResolution(float width, float height) {
     m_app->os()->setResolution(static_cast<int>(width), static_cast<int>(height));
 }
 
-bool GameLua::isInFullScreenMode()
-{
-    return m_app->os()->isFullscreen();
-}
+bool GameLua::isInFullScreenMode() { return m_app->os()->isFullscreen(); }
 
-void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on)
-{
-    m_app->setWheelGestureSimulation(on);
-}
+void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool on) { m_app->setWheelGestureSimulation(on); }
 
-bool GameLua::doesMouseClickSetsTouchCount()
-{
-    return true;
-}
+bool GameLua::doesMouseClickSetsTouchCount() { return true; }
 
-void GameLua::enableSmoothZooming(bool on)
-{
-    m_app->setSmoothZooming(on);
-}
+void GameLua::enableSmoothZooming(bool on) { m_app->setSmoothZooming(on); }
 
-void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toApplicationData)
-{
+void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool toApplicationData) {
     if (toApplicationData) {
         PersistentTables::saveEncrypted(getTable(tableName), fileName, m_saveKey);
     } else {
@@ -320,91 +273,64 @@ void GameLua::saveLuaFile(lang::String fileName, lang::String tableName, bool to
 
 // The scripts' way to stop the game on purpose: the error box shows no text,
 // whatever the script passed.
-void GameLua::throwException(lang::String)
-{
-    throw lang::Exception(lang::Format(""));
+void GameLua::throwException(lang::String) { throw lang::Exception(lang::Format("")); }
+
+void GameLua::setGameOn(bool on) { m_app->os()->setIdleAllowed(!on); }
+
+bool GameLua::checkForLuaFile(lang::String path) {
+    // The bundle or the file system may hold the file.
+    return io::FileInputStream::canOpen(resolve(path));
 }
 
-void GameLua::setGameOn(bool on)
-{
-    m_app->os()->setIdleAllowed(!on);
-}
-
-bool GameLua::checkForLuaFile(lang::String path)
-{
-    // Opening is the test: the bundle or the file system may hold the file.
-    try {
-        io::FileInputStream in(resolve(path));
-        return true;
-    } catch (const lang::IOException&) {
-        return false;
-    }
-}
-
-void GameLua::unlockAchievement(lang::String a, lang::String b)
-{
+void GameLua::unlockAchievement(lang::String a, lang::String b) {
     lang::debugPrint("Unlocking achievement %s %s\n", a.c_str(), b.c_str());
 }
 
-void GameLua::createVantornNews(float, float, float, float)
-{
+void GameLua::createVantornNews(float, float, float, float) {
     if (m_news)
         return;
     m_news = new pf::WebView();
     m_news->setObserver(this);
 }
 
-void GameLua::destroyVantornNews()
-{
+void GameLua::destroyVantornNews() {
     if (!m_news)
         return;
     m_news->setObserver(nullptr);
     m_news = nullptr;
 }
 
-void GameLua::loadVantornNewsContent(lang::String)
-{
-    reloadVantornNewsContent();
-}
+void GameLua::loadVantornNewsContent(lang::String) { reloadVantornNewsContent(); }
 
-void GameLua::reloadVantornNewsContent()
-{
+void GameLua::reloadVantornNewsContent() {
     if (!m_news)
         return;
     setBoolean("vantornNewsURLIsLoaded", false);
     m_news->load();
 }
 
-void GameLua::showVantornNews()
-{
+void GameLua::showVantornNews() {
     if (m_news)
         setBoolean("vantornNewsIsShown", true);
 }
 
-void GameLua::hideVantornNews()
-{
+void GameLua::hideVantornNews() {
     if (m_news)
         setBoolean("vantornNewsIsShown", false);
 }
 
-void GameLua::webViewPageLoaded(bool loaded, const lang::String& title, void*)
-{
+void GameLua::webViewPageLoaded(bool loaded, const lang::String& title, void*) {
     setBoolean("vantornNewsURLIsLoaded", loaded && title == NEWS_PAGE_TITLE);
 }
 
-void GameLua::videoFinished()
-{
-    m_app->os()->activate();
-}
+void GameLua::videoFinished() { m_app->os()->activate(); }
 
-void GameLua::playVideo(lang::String path)
-{
+void GameLua::playVideo(lang::String path) {
     // The desktop has no video playback; the path is only resolved.
     (void)resolve(path);
 }
 
-void GameLua::printGlobals()
-{
+void GameLua::printGlobals() {
     forEach([](const lua::LuaEntry& entry) {
         if (entry.valueType() == lua::LuaType::Function)
             return;
@@ -415,8 +341,7 @@ void GameLua::printGlobals()
     });
 }
 
-void GameLua::loadScriptIntoObject(const lang::String& path, lua::LuaTable& target, const lang::String& key)
-{
+void GameLua::loadScriptIntoObject(const lang::String& path, lua::LuaTable& target, const lang::String& key) {
     reportFailures(&path, [&] {
         // Shaped like every object table the scripts see, and addressed as the game object.
         lua::LuaTable object(m_state);

@@ -3,9 +3,9 @@
 //
 // The script API is registered in one place, GameLua::registerApi
 // (GameLuaBinding.cpp): the host's own function table and those of the
-// components GameLua owns (world objects, joints, levels, drawing), each a
-// static table beside its component. docs/api/script-api.txt lists every
-// function; a test holds the registered names to that list.
+// components GameLua owns (world objects, joints, levels, drawing, version
+// check), each a static table beside its component. docs/api/script-api.txt
+// lists every function; a test holds the registered names to that list.
 #pragma once
 
 #include "gamelayer/ServiceStubs.h"
@@ -18,8 +18,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
+namespace game {
+class Resources;
+}
 namespace gr {
 class Context;
 }
@@ -29,13 +31,19 @@ class WebView;
 }
 
 class GameApp;
+class GameDrawing;
 class GameView;
+class MaskedImage;
+class TextClipper;
+class Themes;
+class Trajectories;
 class PhysicsStep;
 class DirectDrawing;
 class Joints;
 class ContactListener;
 class LevelLoader;
 class Particles;
+class VersionCheck;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -87,6 +95,15 @@ public:
     LevelLoader& levels() { return *m_levels; }
     GameView& view() { return *m_view; }
     Particles& particles() { return *m_particles; }
+    VersionCheck& versionCheck() { return *m_version; }
+    Themes& themes() { return *m_themes; }
+    Trajectories& trajectories() { return *m_trajectories; }
+    MaskedImage& maskedImage() { return *m_masked; }
+    TextClipper& textClipper() { return *m_clipper; }
+    GameDrawing& gameDrawing() { return *m_gameDrawing; }
+
+    // The registry every drawing component and the world resolve names through.
+    void setResources(game::Resources* resources);
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -95,16 +112,12 @@ public:
     lua::LuaTable& multitouchSweepTable() { return m_multitouchSweep; }
     lua::LuaTable& multitouchZoomTable() { return m_multitouchZoom; }
 
-    // Data paths as the scripts give them, made usable: the operating-system
-    // layer's base path followed by the path.
+    // Data paths as the scripts give them, made usable: the application's
+    // data directory followed by the path. An absolute path is taken as it is.
     lang::String resolve(const lang::String& path) const;
 
     const uint8_t* scriptKey() const { return m_scriptKey; }
     const uint8_t* saveKey() const { return m_saveKey; }
-
-    // Version-check mailbox. The worker thread posts; the frame delivers.
-    void postLatestVersion(const lang::String& version, const lang::String& message);
-    void postUpdateFlag(bool updateAvailable);
 
     // Host functions of the API table.
     void requestExit();
@@ -171,18 +184,20 @@ private:
     std::unique_ptr<GameView> m_view;
     // The game's sprite particles, the scripts' `particles`.
     std::unique_ptr<Particles> m_particles;
+    // Its worker thread posts results that update() delivers.
+    std::unique_ptr<VersionCheck> m_version;
+    // Sky, ground and the parallax layers with their decoration sprites.
+    std::unique_ptr<Themes> m_themes;
+    // The game pass: objects by z order, the trails, the masked-image batch.
+    std::unique_ptr<Trajectories> m_trajectories;
+    lang::Ptr<MaskedImage> m_masked;
+    std::unique_ptr<GameDrawing> m_gameDrawing;
+    // clipText into m_clippedText.
+    std::unique_ptr<TextClipper> m_clipper;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];
     uint8_t m_saveKey[tvh::DATA_KEY_SIZE];
-
-    // Filled by the version-check worker under m_versionLock.
-    std::mutex m_versionLock;
-    bool m_versionResultReady = false;
-    bool m_updateFlagReady = false;
-    bool m_updateFlag = false;
-    lang::String m_latestVersion;
-    lang::String m_versionMessage;
 
     bool m_gameLogicLoaded = false;
     bool m_settingsSaved = false;
@@ -195,5 +210,7 @@ private:
     void registerApi();
     void publishTouches();
     void deliverVersionResults();
+    // gameVersionNumber as text (a string or a number), or the default.
+    lang::String gameVersionText() const;
     void runScript(const lang::String& path, const lang::String& chunkName, const lua::LuaTable* env);
 };

@@ -3,12 +3,17 @@
 #include "gamelayer/GameLuaBinding.h"
 
 #include "gamelayer/DirectDrawingBinding.h"
+#include "gamelayer/GameDrawingBinding.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/ParticlesBinding.h"
 #include "gamelayer/ServiceStubs.h"
+#include "gamelayer/VersionCheckBinding.h"
+#include "gamelayer/TextClipperBinding.h"
+#include "gamelayer/ThemesBinding.h"
+#include "gamelayer/TrajectoriesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "lua/LuaState.h"
 
@@ -81,11 +86,12 @@ const lua::FunctionList<GameLua> GAME_HOST_FUNCTIONS(HOST);
 const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
-// the absent services, world objects, joints, drawing, levels, the view, the
-// particles.
-void GameLua::registerApi()
-{
+// the version check, the absent services, world objects, joints, drawing,
+// levels, the view, the particles, the theme, the game pass, the trails, text
+// clipping.
+void GameLua::registerApi() {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
+    registerFunctions(m_version.get(), VERSION_FUNCTIONS);
     registerFunctions(&m_services, SERVICE_FUNCTIONS);
     registerFunctions(m_world.get(), WORLD_OBJECT_FUNCTIONS);
     registerFunctions(m_joints.get(), JOINT_FUNCTIONS);
@@ -93,4 +99,8 @@ void GameLua::registerApi()
     registerFunctions(m_levels.get(), LEVEL_FUNCTIONS);
     registerFunctions(m_view.get(), VIEW_FUNCTIONS);
     registerFunctions(m_particles.get(), PARTICLE_FUNCTIONS);
+    registerFunctions(m_themes.get(), THEME_FUNCTIONS);
+    registerFunctions(m_gameDrawing.get(), GAME_DRAWING_FUNCTIONS);
+    registerFunctions(m_trajectories.get(), TRAJECTORY_FUNCTIONS);
+    registerFunctions(m_clipper.get(), TEXT_CLIPPER_FUNCTIONS);
 }

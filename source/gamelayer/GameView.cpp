@@ -5,8 +5,7 @@
 
 #include <climits>
 
-int GameView::truncate(float value)
-{
+int GameView::truncate(float value) {
     if (!(value == value))
         return 0;
     if (value >= static_cast<float>(INT_MAX))
@@ -16,31 +15,24 @@ int GameView::truncate(float value)
     return static_cast<int>(value);
 }
 
-void GameView::setTopLeft(float x, float y)
-{
+void GameView::setTopLeft(float x, float y) {
     m_topLeftX = x;
     m_topLeftY = y;
 }
 
-void GameView::setWorldScale(float scale)
-{
+void GameView::setWorldScale(float scale) {
     m_worldScale = scale;
     if (m_app)
         m_app->setZoom(scale);
 }
 
-void GameView::setMaxWorldScale(float scale)
-{
+void GameView::setMaxWorldScale(float scale) {
     if (m_app)
         m_app->setMaxZoom(scale);
 }
 
-void GameView::setPhysicsSimulationScale(float scale)
-{
-    m_physicsDrawScale = scale;
-}
+void GameView::setPhysicsSimulationScale(float scale) { m_physicsDrawScale = scale; }
 
-void GameView::setLevelLimits(float left, float, float right, float)
-{
+void GameView::setLevelLimits(float left, float, float right, float) {
     m_world.setLevelLimits(truncate(left), truncate(right));
 }

@@ -43,8 +43,8 @@ int indexByName(const lang::Array<Joints::Record>& records, const lang::String& 
 }
 
 // What createJoint publishes of a revolute or prismatic joint's motor and limits.
-void publishMotorAndLimits(lua::LuaTable& table, bool motor, float motorSpeed, float maxMotor, bool limit,
-                           float lower, float upper) {
+void publishMotorAndLimits(lua::LuaTable& table, bool motor, float motorSpeed, float maxMotor, bool limit, float lower,
+                           float upper) {
     table.setBoolean("motor", motor);
     table.setNumber("motorSpeed", motorSpeed);
     table.setNumber("maxTorque", maxMotor);
@@ -65,8 +65,8 @@ void setMotorAndLimits(const Joints::Parameters& p, JointType* j, void (JointTyp
     float lower = p.lowerLimit.value_or(j->GetLowerLimit());
     float upper = p.upperLimit.value_or(j->GetUpperLimit());
     if (!(lower <= upper))
-        throw lang::Exception(lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}",
-                                           p.name, lower, upper));
+        throw lang::Exception(
+            lang::Format("Joint {0} cannot have the lower limit {1} above the upper limit {2}", p.name, lower, upper));
     if (p.motor)
         j->EnableMotor(*p.motor);
     if (p.motorSpeed)
@@ -119,7 +119,9 @@ void Joints::checkUnlocked(const char* what) const {
             lang::Format("Joints cannot be {0} while the physics world is stepping", lang::String(what)));
 }
 
-lua::LuaTable Joints::jointsTable() const { return m_objects.isValid() ? m_objects.findTable("joints") : lua::LuaTable(); }
+lua::LuaTable Joints::jointsTable() const {
+    return m_objects.isValid() ? m_objects.findTable("joints") : lua::LuaTable();
+}
 
 const Joints::Record* Joints::findJoint(const lang::String& name) const {
     int i = indexByName(m_jointRecords, name);
@@ -167,11 +169,21 @@ void Joints::create(const Definition& def) {
     // Distance joints publish their anchors; the others the points as given.
     float points[4] = {def.x1, def.y1, def.x2, def.y2};
     switch (type) {
-    case DISTANCE: record.joint = createDistance(def, record, a->body, b->body, table, points); break;
-    case WELD: record.joint = createWeld(def, a->body, b->body, table); break;
-    case REVOLUTE: record.joint = createRevolute(def, a->body, b->body, table); break;
-    case PRISMATIC: record.joint = createPrismatic(def, a->body, b->body, table); break;
-    default: table.setNumber("destroyTimer", def.destroyTimer); break;
+    case DISTANCE:
+        record.joint = createDistance(def, record, a->body, b->body, table, points);
+        break;
+    case WELD:
+        record.joint = createWeld(def, a->body, b->body, table);
+        break;
+    case REVOLUTE:
+        record.joint = createRevolute(def, a->body, b->body, table);
+        break;
+    case PRISMATIC:
+        record.joint = createPrismatic(def, a->body, b->body, table);
+        break;
+    default:
+        table.setNumber("destroyTimer", def.destroyTimer);
+        break;
     }
     table.setNumber("x1", points[0]);
     table.setNumber("y1", points[1]);
@@ -259,8 +271,7 @@ b2Joint* Joints::createRevolute(const Definition& def, b2Body* a, b2Body* b, lua
     joint.upperAngle = def.upperLimit;
     joint.collideConnected = def.collideConnected;
     b2Joint* created = m_world.world()->CreateJoint(&joint);
-    publishMotorAndLimits(table, def.motor, def.motorSpeed, def.maxTorque, def.limit, def.lowerLimit,
-                          def.upperLimit);
+    publishMotorAndLimits(table, def.motor, def.motorSpeed, def.maxTorque, def.limit, def.lowerLimit, def.upperLimit);
     table.setBoolean("backAndForth", def.backAndForth);
     table.setBoolean("collideConnected", def.collideConnected);
     return created;
@@ -281,8 +292,7 @@ b2Joint* Joints::createPrismatic(const Definition& def, b2Body* a, b2Body* b, lu
     joint.maxMotorForce = def.maxTorque;
     joint.collideConnected = def.collideConnected;
     b2Joint* created = m_world.world()->CreateJoint(&joint);
-    publishMotorAndLimits(table, def.motor, def.motorSpeed, def.maxTorque, def.limit, def.lowerLimit,
-                          def.upperLimit);
+    publishMotorAndLimits(table, def.motor, def.motorSpeed, def.maxTorque, def.limit, def.lowerLimit, def.upperLimit);
     table.setNumber("worldAxisX", def.worldAxisX);
     table.setNumber("worldAxisY", def.worldAxisY);
     table.setBoolean("collideConnected", def.collideConnected);
@@ -410,7 +420,7 @@ void Joints::setParameters(const Parameters& parameters) {
             mirror.setNumber("dampingRatio", *parameters.dampingRatio);
         break;
     default:
-        break;  // weld joints have no parameters
+        break; // weld joints have no parameters
     }
 }
 

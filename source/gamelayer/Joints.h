@@ -32,12 +32,12 @@ public:
     };
 
     // Defaults of missing keys.
-    static constexpr float DEFAULT_FREQUENCY = 4.0f;        // hertz
+    static constexpr float DEFAULT_FREQUENCY = 4.0f; // hertz
     static constexpr float DEFAULT_DAMPING_RATIO = 0.5f;
-    static constexpr float DEFAULT_MAX_TORQUE = 10000.0f;   // motor torque, or force for sliders
-    static constexpr float DEFAULT_REVOLUTE_UPPER = 3.1415927f;  // radians
-    static constexpr float DEFAULT_PRISMATIC_UPPER = 5.0f;  // world units
-    static constexpr float DEFAULT_DESTROY_TIMER = 1.0f;    // seconds
+    static constexpr float DEFAULT_MAX_TORQUE = 10000.0f;       // motor torque, or force for sliders
+    static constexpr float DEFAULT_REVOLUTE_UPPER = 3.1415927f; // radians
+    static constexpr float DEFAULT_PRISMATIC_UPPER = 5.0f;      // world units
+    static constexpr float DEFAULT_DESTROY_TIMER = 1.0f;        // seconds
 
     // A joint as the scripts describe it. Start from forType, which holds the
     // type's defaults, and overwrite what the table gives.
@@ -45,8 +45,8 @@ public:
         // Compared as a number: only exactly 1 to 5 makes a joint.
         double type = 0.0;
         lang::String name;
-        lang::String end1;  // body A
-        lang::String end2;  // body B
+        lang::String end1; // body A
+        lang::String end2; // body B
         int coordType = BODY_ORIGINS;
         // Body-local points, or world points for WORLD_POINTS distance joints.
         float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
@@ -83,9 +83,9 @@ public:
 
     struct Record {
         lang::String name;
-        lang::String end1;  // body A
-        lang::String end2;  // body B
-        b2Joint* joint = nullptr;  // none for timed links
+        lang::String end1;        // body A
+        lang::String end2;        // body B
+        b2Joint* joint = nullptr; // none for timed links
         int coordType = BODY_ORIGINS;
         // Distance joints keep what the scripts gave; Box2D only holds the
         // stiffness and damping derived from it.

@@ -4,7 +4,6 @@
 #include "gamelayer/ContactListener.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/Joints.h"
-#include "gamelayer/Particles.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
@@ -56,21 +55,14 @@ private:
 
 LevelLoader::LevelLoader(lua::LuaState* state, const lua::LuaTable& game, WorldObjects& world, PhysicsStep& physics,
                          Joints& joints, ContactListener& contacts, Resolver resolve, const uint8_t* scriptKey)
-    : m_state(state),
-      m_game(game),
-      m_world(world),
-      m_physics(physics),
-      m_joints(joints),
-      m_contacts(contacts),
-      m_resolve(std::move(resolve)),
-      m_scriptKey(scriptKey),
-      m_blockTable(state) {}
+    : m_state(state), m_game(game), m_world(world), m_physics(physics), m_joints(joints), m_contacts(contacts),
+      m_resolve(std::move(resolve)), m_scriptKey(scriptKey), m_blockTable(state) {}
 
 lua::LuaTable LevelLoader::runEncrypted(const lang::String& path) {
     lang::Array<uint8_t> text = EncryptedFile::readDecrypted(path, m_scriptKey);
     io::ByteArrayInputStream in(text.data(), text.size());
     lua::LuaTable table(m_state);
-    m_state->runChunk(&in, path, &table);
+    m_state->runChunk(&in, "@" + path, &table);
     return table;
 }
 
@@ -111,12 +103,24 @@ void LevelLoader::loadDefinitions() {
         lang::debugPrint("%s", definition.message);
         lua::LuaTable file = runEncrypted(m_resolve(scriptPath + definition.file));
         switch (definition.destination) {
-        case MATERIALS: m_blockTable.setTable("materials", file); break;
-        case DAMAGE_FACTORS: m_blockTable.setTable("damageFactors", file); break;
-        case MERGED_BLOCKS: mergeBlocks(file, blocks); break;
-        case THEMES: m_blockTable.setTable("themes", file); break;
-        case GROUPS: m_blockTable.setTable("groups", file); break;
-        case PARTICLES: m_game.setTable("particleTable", file); break;
+        case MATERIALS:
+            m_blockTable.setTable("materials", file);
+            break;
+        case DAMAGE_FACTORS:
+            m_blockTable.setTable("damageFactors", file);
+            break;
+        case MERGED_BLOCKS:
+            mergeBlocks(file, blocks);
+            break;
+        case THEMES:
+            m_blockTable.setTable("themes", file);
+            break;
+        case GROUPS:
+            m_blockTable.setTable("groups", file);
+            break;
+        case PARTICLES:
+            m_game.setTable("particleTable", file);
+            break;
         }
     }
 }
@@ -150,8 +154,8 @@ void LevelLoader::clearWorld() {
     // The records go first: the bodies take their Box2D joints with them.
     m_joints.clear();
     m_world.removeAllObjects();
-    if (m_particles)
-        m_particles->clear();
+    if (m_levelReset)
+        m_levelReset();
 }
 
 // A level file that cannot be used is reported with its cause and leaves
@@ -167,8 +171,7 @@ void LevelLoader::readLevelFile(const lang::String& name) {
         if (!level.findString("filename", &named))
             throw lang::DataCorruptedException(lang::Format("The level file {0} has no filename", path));
         if (named != fileName)
-            throw lang::DataCorruptedException(
-                lang::Format("The level file {0} names itself {1}", path, named));
+            throw lang::DataCorruptedException(lang::Format("The level file {0} names itself {1}", path, named));
         m_game.setTable("loadedObjects", level);
     } catch (const lang::Throwable& e) {
         reportUnusableLevel(e.getMessage());
@@ -193,10 +196,10 @@ void LevelLoader::saveLevel(lang::String name) {
         lua::LuaType type;
     };
     static const Carried carried[] = {
-        {"trainCarts", lua::LuaType::Table},       {"theme", lua::LuaType::String},
-        {"birdCameraData", lua::LuaType::Table},   {"castleCameraData", lua::LuaType::Table},
-        {"physicsToWorld", lua::LuaType::Number},  {"joints", lua::LuaType::Table},
-        {"counts", lua::LuaType::Table},           {"doNotWaitForMovingObjects", lua::LuaType::Boolean},
+        {"trainCarts", lua::LuaType::Table},      {"theme", lua::LuaType::String},
+        {"birdCameraData", lua::LuaType::Table},  {"castleCameraData", lua::LuaType::Table},
+        {"physicsToWorld", lua::LuaType::Number}, {"joints", lua::LuaType::Table},
+        {"counts", lua::LuaType::Table},          {"doNotWaitForMovingObjects", lua::LuaType::Boolean},
         {"themeSprites", lua::LuaType::Table},
     };
     for (const Carried& c : carried)
@@ -242,5 +245,6 @@ void LevelLoader::createDirectory(lang::String path) {
 
 bool LevelLoader::checkDirectory(lang::String path) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path.c_str()), error);
+    // Resolved like createDirectory, so that a script checks where it creates.
+    return std::filesystem::exists(std::filesystem::path(m_resolve(path).c_str()), error);
 }

@@ -12,7 +12,6 @@
 
 class ContactListener;
 class Joints;
-class Particles;
 class PhysicsStep;
 class WorldObjects;
 
@@ -50,8 +49,9 @@ public:
     void createDirectory(lang::String path);
     bool checkDirectory(lang::String path);
 
-    // The game particles, emptied with the world.
-    void setParticles(Particles* particles) { m_particles = particles; }
+    // Called when a level load empties the world, for the per-level state
+    // kept elsewhere (the launch trails).
+    void setLevelReset(std::function<void()> reset) { m_levelReset = std::move(reset); }
 
     // The definitions, exposed to the scripts as `blockTable` (the same table
     // across loads).
@@ -67,7 +67,7 @@ private:
     Resolver m_resolve;
     const uint8_t* m_scriptKey;
     lua::LuaTable m_blockTable;
-    Particles* m_particles = nullptr;
+    std::function<void()> m_levelReset;
 
     // Reads, decrypts and runs the file into a fresh table.
     lua::LuaTable runEncrypted(const lang::String& path);

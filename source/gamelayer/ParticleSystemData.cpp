@@ -13,8 +13,7 @@ const float RADIANS_PER_DEGREE = 0.017453292f;
 } // namespace
 
 // The keys are read in one fixed order, sprites last.
-lang::Ptr<ParticleSystemData> ParticleSystemData::read(const lang::String& name, const lua::LuaTable& entry)
-{
+lang::Ptr<ParticleSystemData> ParticleSystemData::read(const lang::String& name, const lua::LuaTable& entry) {
     lang::Ptr<ParticleSystemData> d = new ParticleSystemData();
     d->name = name;
     d->ignoreLimits = entry.typeOf("ignoreLimits") == lua::LuaType::Boolean && entry.getBoolean("ignoreLimits");
@@ -47,8 +46,7 @@ lang::Ptr<ParticleSystemData> ParticleSystemData::read(const lang::String& name,
     return d;
 }
 
-bool ParticleSystemData::resolveSprites(game::SpriteProvider* provider)
-{
+bool ParticleSystemData::resolveSprites(game::SpriteProvider* provider) {
     int missing = -1;
     for (int i = 0; i < sprites.size(); ++i) {
         resolved[i] = provider ? provider->getSprite(sprites[i]) : nullptr;

@@ -13,8 +13,7 @@
 Particles::Particles(lua::LuaState* state, const lua::LuaTable& game, const GameView& view, gr::Context* context,
                      game::SpriteProvider* sprites)
     : LuaObject(state), m_game(game), m_view(view), m_context(context), m_sprites(sprites),
-      m_random(&math::randomUnit)
-{
+      m_random(&math::randomUnit) {
     // Emission never grows the list past its limit, so it never allocates.
     m_live.reserve(MAX_LIVE);
     registerFunctions(this, PARTICLES_OBJECT_FUNCTIONS);
@@ -25,8 +24,7 @@ Particles::Particles(lua::LuaState* state, const lua::LuaTable& game, const Game
 
 Particles::~Particles() = default;
 
-ParticleSystemData& Particles::definition(const lang::String& name)
-{
+ParticleSystemData& Particles::definition(const lang::String& name) {
     if (lang::Ptr<ParticleSystemData>* cached = m_definitions.find(name))
         return **cached;
     lua::LuaTable entry = m_game.getTable("particleTable").getTable("particles").getTable(name);
@@ -36,8 +34,7 @@ ParticleSystemData& Particles::definition(const lang::String& name)
 }
 
 void Particles::addParticles(lang::String name, float count, float x, float y, float areaWidth, float areaHeight,
-                             float angle)
-{
+                             float angle) {
     // Both modes count against the limits.
     const float live = static_cast<float>(m_live.size());
     if (live + count > HALVING_THRESHOLD)
@@ -59,8 +56,7 @@ void Particles::addParticles(lang::String name, float count, float x, float y, f
 
 // The draws come in a fixed order, one u each; the emission angle turns only
 // the area, never the velocity or the particle's own rotation.
-void Particles::emitOne(ParticleSystemData& d, float x, float y, float areaWidth, float areaHeight, float s, float c)
-{
+void Particles::emitOne(ParticleSystemData& d, float x, float y, float areaWidth, float areaHeight, float s, float c) {
     ParticleData p;
     const float ox = (m_random() - 0.5f) * areaWidth * d.emitAreaScaleX;
     const float oy = (m_random() - 0.5f) * areaHeight * d.emitAreaScaleY;
@@ -90,8 +86,7 @@ void Particles::emitOne(ParticleSystemData& d, float x, float y, float areaWidth
     m_live.add(std::move(p));
 }
 
-void Particles::update(float dt, Mode mode)
-{
+void Particles::update(float dt, Mode mode) {
     const float motion = mode == MENU ? static_cast<float>(m_context->height()) / MENU_REFERENCE_HEIGHT : 1.0f;
     // One pass that keeps the survivors in order, moving each down once.
     int kept = 0;
@@ -112,8 +107,7 @@ void Particles::update(float dt, Mode mode)
     m_live.resize(kept);
 }
 
-void Particles::advance(ParticleData& p, float dt, float motion)
-{
+void Particles::advance(ParticleData& p, float dt, float motion) {
     const ParticleSystemData& d = *p.definition;
     p.vx += d.gravityX * dt;
     p.vy += d.gravityY * dt;
@@ -138,8 +132,7 @@ void Particles::advance(ParticleData& p, float dt, float motion)
     }
 }
 
-void Particles::draw(Mode mode)
-{
+void Particles::draw(Mode mode) {
     gr::DrawState2D* state = m_context->get2DState();
     const float zoom = m_view.worldScale();
     const float left = m_view.topLeftX();
@@ -166,23 +159,13 @@ void Particles::draw(Mode mode)
     m_context->set2DState(&defaults);
 }
 
-void Particles::drawInGame()
-{
-    draw(IN_GAME);
-}
+void Particles::drawInGame() { draw(IN_GAME); }
 
-void Particles::drawMenu()
-{
-    draw(MENU);
-}
+void Particles::drawMenu() { draw(MENU); }
 
-void Particles::drawInGameWhenEnabled()
-{
+void Particles::drawInGameWhenEnabled() {
     if (m_view.inGameParticlesEnabled())
         draw(IN_GAME);
 }
 
-void Particles::clear()
-{
-    m_live.clear();
-}
+void Particles::clear() { m_live.clear(); }

@@ -77,8 +77,7 @@ public:
     // (radians). An effect whose table is missing throws LuaException and
     // emits nothing; one whose sprites are missing emits nothing and says so
     // once on the debug output.
-    void addParticles(lang::String name, float count, float x, float y, float areaWidth, float areaHeight,
-                      float angle);
+    void addParticles(lang::String name, float count, float x, float y, float areaWidth, float areaHeight, float angle);
 
     // Ages, removes and moves every particle in mode.
     void update(float dt, Mode mode);
@@ -94,6 +93,8 @@ public:
     // Empties the list; the definitions stay cached.
     void clear();
     void setMenuScale(float scale) { m_menuScale = scale; }
+    // The registry sprite names resolve through (null: none is known).
+    void setSprites(game::SpriteProvider* sprites) { m_sprites = sprites; }
 
     float menuScale() const { return m_menuScale; }
     const lang::Array<ParticleData>& liveParticles() const { return m_live; }

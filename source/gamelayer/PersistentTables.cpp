@@ -19,8 +19,7 @@ namespace {
 // A file that exists but does not load would be replaced by the next save
 // (settings are saved at every shutdown); keeping its bytes lets a build with
 // the right key, or a person, still recover it.
-void keepUnreadableCopy(const lang::String& fileName, const lang::Array<uint8_t>& bytes)
-{
+void keepUnreadableCopy(const lang::String& fileName, const lang::Array<uint8_t>& bytes) {
     if (bytes.empty())
         return;
     try {
@@ -34,8 +33,7 @@ void keepUnreadableCopy(const lang::String& fileName, const lang::Array<uint8_t>
 
 } // namespace
 
-lua::LuaTable PersistentTables::load(lua::LuaState* state, const lang::String& fileName, const uint8_t* key)
-{
+lua::LuaTable PersistentTables::load(lua::LuaState* state, const lang::String& fileName, const uint8_t* key) {
     lua::LuaTable table(state);
     lang::Array<uint8_t> raw;
     bool opened = false;
@@ -68,8 +66,7 @@ lua::LuaTable PersistentTables::load(lua::LuaState* state, const lang::String& f
     return table;
 }
 
-void PersistentTables::saveEncrypted(const lua::LuaTable& table, const lang::String& fileName, const uint8_t* key)
-{
+void PersistentTables::saveEncrypted(const lua::LuaTable& table, const lang::String& fileName, const uint8_t* key) {
     // Everything that can fail on the table's side happens before the file is
     // touched, so a bad table never costs the previous save.
     io::ByteArrayOutputStream text;
@@ -81,8 +78,7 @@ void PersistentTables::saveEncrypted(const lua::LuaTable& table, const lang::Str
     out.close();
 }
 
-void PersistentTables::savePlain(const lua::LuaTable& table, const lang::String& path)
-{
+void PersistentTables::savePlain(const lua::LuaTable& table, const lang::String& path) {
     io::ByteArrayOutputStream text;
     if (table.isValid())
         table.write(&text);

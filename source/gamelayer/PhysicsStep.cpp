@@ -4,6 +4,7 @@
 #include "gamelayer/JointLinks.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
+#include "lang/math/Constants.h"
 
 #include <box2d/box2d.h>
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.2831855f;
 constexpr float RAD_TO_DEG = 57.29578f;
 
 // Below this height (y grows downwards) or beyond the level limits an object is frozen.
@@ -94,8 +93,8 @@ PhysicsStep::PhysicsStep(WorldObjects& objects, const lua::LuaTable& game)
 // What the sync measured of one object's motion; zero for an object that
 // skipped the position work (asleep since the last sync, or without mass).
 struct PhysicsStep::Motion {
-    float speed2 = 0.0f;  // squared speed, world units per second
-    float direction = 0.0f;  // of travel, degrees
+    float speed2 = 0.0f;    // squared speed, world units per second
+    float direction = 0.0f; // of travel, degrees
 };
 
 // The three summary flags of one sync, and the object counter of the wobble phase.
@@ -127,8 +126,8 @@ void PhysicsStep::stepAndRecord(float dt) {
         b2World* world = m_objects.world();
         auto start = std::chrono::steady_clock::now();
         world->Step(static_cast<float>(STEP), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-        m_stepNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                           .count();
+        m_stepNanos +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
         ++m_stepsLastFrame;
         m_accumulator -= STEP;
         if (m_afterWorldStep)
@@ -184,8 +183,8 @@ void PhysicsStep::interpolate(float alpha) {
         object->renderY = beta * prev.y + alpha * cur.y;
         float prevAngle = prev.angle;
         // Across the ±π seam, blend the short way round.
-        if (!(std::fabs(cur.angle - prevAngle) < PI))
-            prevAngle += prevAngle < cur.angle ? TWO_PI : -TWO_PI;
+        if (!(std::fabs(cur.angle - prevAngle) < math::PI))
+            prevAngle += prevAngle < cur.angle ? math::TWO_PI : -math::TWO_PI;
         object->renderAngle = beta * prevAngle + alpha * cur.angle;
     }
 }
@@ -344,9 +343,9 @@ void PhysicsStep::runGettingUp(RenderObjectData& object, float dt) {
             done = true;
         } else if (std::fabs(w) < GET_UP_SPIN && dynamic) {
             // Turn the short way back to upright.
-            if (a > 0.0f && a <= PI)
+            if (a > 0.0f && a <= math::PI)
                 body->SetAngularVelocity(-GET_UP_SPIN);
-            else if (a > PI)
+            else if (a > math::PI)
                 body->SetAngularVelocity(GET_UP_SPIN);
             body->SetAwake(true);
         }
@@ -364,7 +363,8 @@ void PhysicsStep::runGettingUp(RenderObjectData& object, float dt) {
 
 void PhysicsStep::runWobble(RenderObjectData& object, int phaseStep, float dt) {
     object.wobbleTime += dt;
-    float amplitude = (object.wobbleStartAmplitude - object.wobbleTime * object.wobbleStartAmplitude) * object.wobbleGain;
+    float amplitude =
+        (object.wobbleStartAmplitude - object.wobbleTime * object.wobbleStartAmplitude) * object.wobbleGain;
     if (amplitude > WOBBLE_MAX)
         amplitude = WOBBLE_MAX;
     object.wobbleAmplitude = amplitude;
@@ -377,8 +377,8 @@ void PhysicsStep::runWobble(RenderObjectData& object, int phaseStep, float dt) {
         return;
     }
     float frequency = object.wobbleFrequency * 5.0f + amplitude * 100.0f;
-    float phase = static_cast<float>(phaseStep) * PI * 0.5f;
+    float phase = static_cast<float>(phaseStep) * math::PI * 0.5f;
     float angle = object.wobbleTime * frequency + phase;
     object.scaleX = object.baseScaleX + amplitude * std::sin(angle);
-    object.scaleY = object.baseScaleY + amplitude * std::sin(angle + PI);
+    object.scaleY = object.baseScaleY + amplitude * std::sin(angle + math::PI);
 }

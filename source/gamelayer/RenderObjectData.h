@@ -46,7 +46,7 @@ public:
     lang::Ptr<gr::Image> texture;
     // Two recorded states; WorldObjects' owner says which one is the newest.
     PhysicsPose physicsState[2];
-    float radius = -1.0f;  // circles only; -1 for boxes and polygons
+    float radius = -1.0f; // circles only; -1 for boxes and polygons
     float width = 0.0f;
     float height = 0.0f;
     // The drawn pose, interpolated between the two recorded states.
@@ -72,7 +72,7 @@ public:
     bool isCircle = false;
     int materialKind = MATERIAL_NONE;
     bool gettingUp = false;
-    float gettingUpTimer = 0.0f;  // seconds
+    float gettingUpTimer = 0.0f; // seconds
     // Set by contact handling inside a step, applied after it (bodies cannot be
     // changed while the world is locked).
     bool pendingVelocity = false;
@@ -81,9 +81,9 @@ public:
     float zOrder = 0.0f;
     bool wasAwake = false;
     bool destroyTimerArmed = false;
-    float destroyTimer = 0.0f;  // seconds left
+    float destroyTimer = 0.0f; // seconds left
     bool wobbleActive = false;
-    float wobbleTime = 0.0f;  // seconds since the wobble started
+    float wobbleTime = 0.0f; // seconds since the wobble started
     float wobbleAmplitude = 0.0f;
     float wobbleStartAmplitude = 0.0f;
     float wobbleGain = 0.0f;

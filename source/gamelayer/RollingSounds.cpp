@@ -8,8 +8,8 @@
 namespace {
 
 const lang::String& nameOf(int kind) {
-    static const lang::String names[RollingSounds::KINDS] = {
-        lang::String("wood_rolling"), lang::String("rock_rolling"), lang::String("light_rolling")};
+    static const lang::String names[RollingSounds::KINDS] = {lang::String("wood_rolling"), lang::String("rock_rolling"),
+                                                             lang::String("light_rolling")};
     return names[kind];
 }
 

@@ -21,9 +21,7 @@ constexpr float BULLET_ANGULAR_DAMPING = 2.0f;
 
 uintptr_t userData(RenderObjectData* object) { return reinterpret_cast<uintptr_t>(object); }
 
-RenderObjectData* recordOf(b2Body* body) {
-    return reinterpret_cast<RenderObjectData*>(body->GetUserData().pointer);
-}
+RenderObjectData* recordOf(b2Body* body) { return reinterpret_cast<RenderObjectData*>(body->GetUserData().pointer); }
 
 // Truncated toward zero, as the z-order lists are keyed.
 int zKey(float zOrder) { return static_cast<int>(zOrder); }
@@ -36,7 +34,7 @@ bool isFlag(float value) { return static_cast<int>(value) == 1; }
 // is checked with a wide margin over Box2D's own tolerance.
 bool hasArea(const lang::Array<b2Vec2>& vertices) {
     constexpr float MERGE_DISTANCE = 0.5f * b2_linearSlop;
-    constexpr double MIN_AREA = 1e-4;  // square world units
+    constexpr double MIN_AREA = 1e-4; // square world units
     std::vector<b2Vec2> points;
     for (const b2Vec2& v : vertices) {
         bool merged = false;
@@ -192,14 +190,13 @@ void WorldObjects::checkDefinition(const ObjectDef& def) const {
     if (def.shape == ObjectShape::Box &&
         !(def.width > 0.0f && def.height > 0.0f && std::isfinite(def.width) && std::isfinite(def.height)))
         throw lang::Exception(lang::Format("Box {0} needs a positive width and height", name));
-    if (def.shape == ObjectShape::Polygon &&
-        (m_vertexList.size() < 3 || m_vertexList.size() > b2_maxPolygonVertices))
+    if (def.shape == ObjectShape::Polygon && (m_vertexList.size() < 3 || m_vertexList.size() > b2_maxPolygonVertices))
         throw lang::Exception(lang::Format("Polygon {0} needs 3 to {1} vertices but has {2}", name,
                                            b2_maxPolygonVertices, m_vertexList.size()));
     // Box2D aborts the program on both of these.
     if (def.shape == ObjectShape::Polygon && !hasArea(m_vertexList))
-        throw lang::Exception(lang::Format("Polygon {0} has no area: its vertices lie on a line or too close together",
-                                           name));
+        throw lang::Exception(
+            lang::Format("Polygon {0} has no area: its vertices lie on a line or too close together", name));
     if (!std::isfinite(def.x) || !std::isfinite(def.y))
         throw lang::Exception(lang::Format("Object {0} needs a finite position", name));
 }
@@ -457,17 +454,38 @@ void WorldObjects::applyObjectParameter(RenderObjectData& object, int index, flo
     case 5:
         object.scaleX = object.scaleY = object.baseScaleX = object.baseScaleY = value;
         break;
-    case 6: object.wobbleGain = value; break;
-    case 7: object.wobbleFrequency = value; break;
-    case 8: object.mirrored = isFlag(value); break;
-    case 9: object.autoFacing = isFlag(value); break;
-    case 10: object.drawUnrotated = isFlag(value); break;
-    case 11: object.noBulletHitWobble = isFlag(value); break;
-    case 12: object.ignoredByMovement = isFlag(value); break;
-    case 13: object.selectsAnimation = isFlag(value); break;
-    case 14: object.canGetUp = isFlag(value); break;
-    case 15: object.ghost = isFlag(value); break;
-    default: break;  // 3, 4 and anything outside 1..15
+    case 6:
+        object.wobbleGain = value;
+        break;
+    case 7:
+        object.wobbleFrequency = value;
+        break;
+    case 8:
+        object.mirrored = isFlag(value);
+        break;
+    case 9:
+        object.autoFacing = isFlag(value);
+        break;
+    case 10:
+        object.drawUnrotated = isFlag(value);
+        break;
+    case 11:
+        object.noBulletHitWobble = isFlag(value);
+        break;
+    case 12:
+        object.ignoredByMovement = isFlag(value);
+        break;
+    case 13:
+        object.selectsAnimation = isFlag(value);
+        break;
+    case 14:
+        object.canGetUp = isFlag(value);
+        break;
+    case 15:
+        object.ghost = isFlag(value);
+        break;
+    default:
+        break; // 3, 4 and anything outside 1..15
     }
 }
 

@@ -168,7 +168,7 @@ private:
     game::Resources* m_resources = nullptr;
 
     lang::Hashtable<lang::String, RenderObjectData*> m_objectRegistry;
-    lang::Array<RenderObjectData*> m_objects;  // owns the records
+    lang::Array<RenderObjectData*> m_objects; // owns the records
     lang::Hashtable<int, lang::Array<lang::String>> m_zOrderLists;
     lang::Hashtable<lang::String, RenderObjectData*> m_bulletCircles;
     lang::Array<b2Vec2> m_vertexList;

@@ -24,9 +24,8 @@ ObjectDef definition(ObjectShape shape, lang::String name, lang::String sprite, 
     return def;
 }
 
-void createBox(WorldObjects& world, lang::String name, lang::String sprite, float x, float y, float width,
-               float height, float density, float friction, float restitution, bool collisionEnabled, bool bullet,
-               float zOrder) {
+void createBox(WorldObjects& world, lang::String name, lang::String sprite, float x, float y, float width, float height,
+               float density, float friction, float restitution, bool collisionEnabled, bool bullet, float zOrder) {
     ObjectDef def = definition(ObjectShape::Box, std::move(name), std::move(sprite), x, y, density, friction,
                                restitution, collisionEnabled, bullet, zOrder);
     def.width = width;
@@ -35,8 +34,7 @@ void createBox(WorldObjects& world, lang::String name, lang::String sprite, floa
 }
 
 void createCircle(WorldObjects& world, lang::String name, lang::String sprite, float x, float y, float radius,
-                  float density, float friction, float restitution, bool collisionEnabled, bool bullet,
-                  float zOrder) {
+                  float density, float friction, float restitution, bool collisionEnabled, bool bullet, float zOrder) {
     ObjectDef def = definition(ObjectShape::Circle, std::move(name), std::move(sprite), x, y, density, friction,
                                restitution, collisionEnabled, bullet, zOrder);
     def.radius = radius;
@@ -44,8 +42,8 @@ void createCircle(WorldObjects& world, lang::String name, lang::String sprite, f
 }
 
 void createPolygon(WorldObjects& world, lang::String name, lang::String sprite, float x, float y, float width,
-                   float height, float density, float friction, float restitution, bool collisionEnabled,
-                   bool bullet, float zOrder) {
+                   float height, float density, float friction, float restitution, bool collisionEnabled, bool bullet,
+                   float zOrder) {
     ObjectDef def = definition(ObjectShape::Polygon, std::move(name), std::move(sprite), x, y, density, friction,
                                restitution, collisionEnabled, bullet, zOrder);
     def.width = width;

@@ -9,21 +9,16 @@
 
 namespace gr {
 
-Batch2D::Batch2D(Sink* sink) : m_sink(sink)
-{
-    grow(1024);
-}
+Batch2D::Batch2D(Sink* sink) : m_sink(sink) { grow(1024); }
 
 Batch2D::~Batch2D() {}
 
-void Batch2D::setScreenSize(int width, int height)
-{
+void Batch2D::setScreenSize(int width, int height) {
     m_scaleX = width > 0 ? 2.0f / width : 0.0f;
     m_scaleY = height > 0 ? -2.0f / height : 0.0f;
 }
 
-bool Batch2D::transformQuad(const DrawState2D& s, float x, float y, float w, float h, float out[8]) const
-{
+bool Batch2D::transformQuad(const DrawState2D& s, float x, float y, float w, float h, float out[8]) const {
     const float kx = s.scale[0] * m_scaleX;
     const float ky = s.scale[1] * m_scaleY;
     const float bx = x + s.translation[0];
@@ -31,12 +26,15 @@ bool Batch2D::transformQuad(const DrawState2D& s, float x, float y, float w, flo
     if (s.angle == 0) {
         float x0 = bx * kx - 1, x1 = (bx + w) * kx - 1;
         float y0 = by * ky + 1, y1 = (by + h) * ky + 1;
-        out[0] = x0; out[1] = y0;
-        out[2] = x1; out[3] = y0;
-        out[4] = x0; out[5] = y1;
-        out[6] = x1; out[7] = y1;
-        return !(std::max(x0, x1) < -1 || std::min(x0, x1) > 1 || std::max(y0, y1) < -1 ||
-                 std::min(y0, y1) > 1);
+        out[0] = x0;
+        out[1] = y0;
+        out[2] = x1;
+        out[3] = y0;
+        out[4] = x0;
+        out[5] = y1;
+        out[6] = x1;
+        out[7] = y1;
+        return !(std::max(x0, x1) < -1 || std::min(x0, x1) > 1 || std::max(y0, y1) < -1 || std::min(y0, y1) > 1);
     }
     const float cx = s.pivot[0], cy = s.pivot[1];
     const float* r = s.rotation;
@@ -60,8 +58,7 @@ bool Batch2D::transformQuad(const DrawState2D& s, float x, float y, float w, flo
     return !(hix < -1 || lox > 1 || hiy < -1 || loy > 1);
 }
 
-void Batch2D::grow(int vertices)
-{
+void Batch2D::grow(int vertices) {
     if (vertices <= m_capacity)
         return;
     int capacity = std::max(vertices, m_capacity * 2);
@@ -77,15 +74,12 @@ void Batch2D::grow(int vertices)
     m_capacity = capacity;
 }
 
-void Batch2D::prepare(Type type, float lineWidth, Shader* shader, Image* image, const DrawState2D& state, int n)
-{
+void Batch2D::prepare(Type type, float lineWidth, Shader* shader, Image* image, const DrawState2D& state, int n) {
     // The shader is part of the key: the batch draws with its first item's
     // shader, so an opaque colour's shader would draw a translucent rectangle
     // that followed it without blending.
-    if (m_vertices > 0 &&
-        (type != m_type || (type == LINES && lineWidth != m_lineWidth) || image != m_image.get() ||
-         shader != m_shader.get() ||
-         !state.batchCompatible(m_state)))
+    if (m_vertices > 0 && (type != m_type || (type == LINES && lineWidth != m_lineWidth) || image != m_image.get() ||
+                           shader != m_shader.get() || !state.batchCompatible(m_state)))
         flush();
     if (m_vertices == 0) {
         m_type = type;
@@ -100,9 +94,8 @@ void Batch2D::prepare(Type type, float lineWidth, Shader* shader, Image* image, 
         grow(m_vertices + n);
 }
 
-void Batch2D::addImageQuad(const DrawState2D& state, Image* image, Shader* shader, float x, float y, float w,
-                           float h, const float uv[8])
-{
+void Batch2D::addImageQuad(const DrawState2D& state, Image* image, Shader* shader, float x, float y, float w, float h,
+                           const float uv[8]) {
     float q[8];
     if (!transformQuad(state, x, y, w, h, q))
         return;
@@ -126,8 +119,7 @@ void Batch2D::addImageQuad(const DrawState2D& state, Image* image, Shader* shade
 
 namespace {
 
-void colourOf(uint32_t c, float out[4])
-{
+void colourOf(uint32_t c, float out[4]) {
     out[0] = float((c >> 16) & 0xFF);
     out[1] = float((c >> 8) & 0xFF);
     out[2] = float(c & 0xFF);
@@ -136,9 +128,7 @@ void colourOf(uint32_t c, float out[4])
 
 } // namespace
 
-void Batch2D::addRect(const DrawState2D& state, Shader* shader, uint32_t colour, float x, float y, float w,
-                      float h)
-{
+void Batch2D::addRect(const DrawState2D& state, Shader* shader, uint32_t colour, float x, float y, float w, float h) {
     float q[8];
     if (!transformQuad(state, x, y, w, h, q))
         return;
@@ -160,9 +150,8 @@ void Batch2D::addRect(const DrawState2D& state, Shader* shader, uint32_t colour,
     m_vertices += 6;
 }
 
-void Batch2D::addLine(const DrawState2D& state, Shader* shader, uint32_t colour, float x0, float y0, float x1,
-                      float y1, float width)
-{
+void Batch2D::addLine(const DrawState2D& state, Shader* shader, uint32_t colour, float x0, float y0, float x1, float y1,
+                      float width) {
     // A line is a degenerate item: origin at the first point, the second point
     // the far corner; only corners 0 and 3 are used.
     float q[8];
@@ -170,8 +159,7 @@ void Batch2D::addLine(const DrawState2D& state, Shader* shader, uint32_t colour,
         return;
     // Turned, the other two corners reach beyond the segment: only its end
     // points decide whether it is on the screen.
-    if (std::max(q[0], q[6]) < -1 || std::min(q[0], q[6]) > 1 || std::max(q[1], q[7]) < -1 ||
-        std::min(q[1], q[7]) > 1)
+    if (std::max(q[0], q[6]) < -1 || std::min(q[0], q[6]) > 1 || std::max(q[1], q[7]) < -1 || std::min(q[1], q[7]) > 1)
         return;
     // The direction in pixel space, before scaling.
     float dx = (q[6] - q[0]) / (m_scaleX != 0 ? m_scaleX * state.scale[0] : 1);
@@ -179,22 +167,24 @@ void Batch2D::addLine(const DrawState2D& state, Shader* shader, uint32_t colour,
     float len = std::sqrt(dx * dx + dy * dy);
     float nx = len > 0 ? dx / len : 1, ny = len > 0 ? dy / len : 0;
     // A mirrored item has a negative scale; the device width must stay positive.
-    float deviceWidth =
-        width * (std::fabs(state.scale[1]) * nx * nx + std::fabs(state.scale[0]) * ny * ny);
+    float deviceWidth = width * (std::fabs(state.scale[1]) * nx * nx + std::fabs(state.scale[0]) * ny * ny);
     prepare(LINES, deviceWidth, shader, nullptr, state, 2);
     float rgba[4];
     colourOf(colour, rgba);
     float* p = m_positions.get() + size_t(m_vertices) * 3;
     float* c = m_colours.get() + size_t(m_vertices) * 4;
-    p[0] = q[0]; p[1] = q[1]; p[2] = DEPTH;
-    p[3] = q[6]; p[4] = q[7]; p[5] = DEPTH;
+    p[0] = q[0];
+    p[1] = q[1];
+    p[2] = DEPTH;
+    p[3] = q[6];
+    p[4] = q[7];
+    p[5] = DEPTH;
     std::memcpy(c, rgba, sizeof rgba);
     std::memcpy(c + 4, rgba, sizeof rgba);
     m_vertices += 2;
 }
 
-void Batch2D::flush()
-{
+void Batch2D::flush() {
     if (!m_enabled || m_vertices == 0)
         return;
     // Nothing can draw items that came without shader and image.
@@ -215,8 +205,7 @@ void Batch2D::flush()
     m_enabled = true;
 }
 
-void Batch2D::clear()
-{
+void Batch2D::clear() {
     m_vertices = 0;
     m_shader = nullptr;
     m_image = nullptr;

@@ -37,13 +37,13 @@ public:
     // Each add transforms the item by state, drops it when it lies wholly
     // outside the screen, and flushes first when the batch cannot take it.
     // uv holds u, v of the top-left, top-right, bottom-left and bottom-right corners.
-    void addImageQuad(const DrawState2D& state, Image* image, Shader* shader, float x, float y, float w,
-                      float h, const float uv[8]);
+    void addImageQuad(const DrawState2D& state, Image* image, Shader* shader, float x, float y, float w, float h,
+                      const float uv[8]);
     // colour: A8R8G8B8.
     void addRect(const DrawState2D& state, Shader* shader, uint32_t colour, float x, float y, float w, float h);
     // width is the caller's width; the device width follows from the scale.
-    void addLine(const DrawState2D& state, Shader* shader, uint32_t colour, float x0, float y0, float x1,
-                 float y1, float width);
+    void addLine(const DrawState2D& state, Shader* shader, uint32_t colour, float x0, float y0, float x1, float y1,
+                 float width);
 
     // Hands a non-empty batch to the sink. Re-entrant calls during a flush do nothing.
     void flush();

@@ -14,35 +14,26 @@ namespace gr {
 
 namespace {
 
-[[noreturn]] void notSupported()
-{
-    throw lang::GraphicsException("Not supported");
-}
+[[noreturn]] void notSupported() { throw lang::GraphicsException("Not supported"); }
 
-int roundUp32(int n)
-{
-    return (n + 31) & ~31;
-}
+int roundUp32(int n) { return (n + 31) & ~31; }
 
 } // namespace
 
 Context::Context() {}
 
-Context::~Context()
-{
+Context::~Context() {
     releaseShaders();
     m_renderTarget = nullptr;
 }
 
-void Context::releaseShaders()
-{
+void Context::releaseShaders() {
     m_dynamicPrimitives.clear();
     m_shaderCache.clear();
     m_shaders.clear();
 }
 
-lang::Ptr<Shader> Context::createShader(const lang::String& name, int flags)
-{
+lang::Ptr<Shader> Context::createShader(const lang::String& name, int flags) {
     lang::String key = io::PathName(name).toString();
     lang::Ptr<Shader> shader;
     if (const lang::Ptr<Shader>* cached = m_shaderCache.find(key)) {
@@ -55,49 +46,25 @@ lang::Ptr<Shader> Context::createShader(const lang::String& name, int flags)
     return shader;
 }
 
-lang::Ptr<Shader> Context::loadShader(const lang::String&, const lang::String&, int)
-{
-    notSupported();
-}
+lang::Ptr<Shader> Context::loadShader(const lang::String&, const lang::String&, int) { notSupported(); }
 
-lang::Ptr<Palette> Context::createPalette(int)
-{
-    notSupported();
-}
+lang::Ptr<Palette> Context::createPalette(int) { notSupported(); }
 
-lang::Ptr<Texture> Context::createTexture(int, int, int, SurfaceFormat*, Palette*, int)
-{
-    notSupported();
-}
+lang::Ptr<Texture> Context::createTexture(int, int, int, SurfaceFormat*, Palette*, int) { notSupported(); }
 
-lang::Ptr<Texture> Context::loadTexture(const lang::String&)
-{
-    notSupported();
-}
+lang::Ptr<Texture> Context::loadTexture(const lang::String&) { notSupported(); }
 
-lang::Ptr<Texture> Context::loadCubeTexture(const lang::String&)
-{
+lang::Ptr<Texture> Context::loadCubeTexture(const lang::String&) {
     throw lang::GraphicsException("Cube textures not supported");
 }
 
-lang::Ptr<Image> Context::createImage(int, int, int, SurfaceFormat, Palette*)
-{
-    notSupported();
-}
+lang::Ptr<Image> Context::createImage(int, int, int, SurfaceFormat, Palette*) { notSupported(); }
 
-lang::Ptr<Image> Context::loadImage(const lang::String&)
-{
-    notSupported();
-}
+lang::Ptr<Image> Context::loadImage(const lang::String&) { notSupported(); }
 
-lang::Ptr<Primitive> Context::createPrimitive(PrimitiveType, const VertexFormat&, int, int, int)
-{
-    notSupported();
-}
+lang::Ptr<Primitive> Context::createPrimitive(PrimitiveType, const VertexFormat&, int, int, int) { notSupported(); }
 
-Primitive* Context::getDynamicPrimitive(PrimitiveType type, const VertexFormat& format, int vertices,
-                                        int indices)
-{
+Primitive* Context::getDynamicPrimitive(PrimitiveType type, const VertexFormat& format, int vertices, int indices) {
     for (lang::Ptr<Primitive>& p : m_dynamicPrimitives) {
         if (p->type() == type && *p->vertexFormat() == format && p->maxVertices() >= vertices &&
             p->maxIndices() >= indices)
@@ -114,43 +81,50 @@ void Context::fillRect2D(uint32_t, int, int, int, int) {}
 
 void Context::drawImage2D(Image*, const float[4], int, int, int, int) {}
 
-int Context::width() const
-{
-    return (m_orientation & 1) ? m_backHeight : m_backWidth;
-}
+int Context::width() const { return (m_orientation & 1) ? m_backHeight : m_backWidth; }
 
-int Context::height() const
-{
-    return (m_orientation & 1) ? m_backWidth : m_backHeight;
-}
+int Context::height() const { return (m_orientation & 1) ? m_backWidth : m_backHeight; }
 
-void Context::deviceRect(const int r[4], int out[4]) const
-{
+void Context::deviceRect(const int r[4], int out[4]) const {
     const int x0 = r[0], y0 = r[1], x1 = r[2], y1 = r[3];
     const int W = width(), H = height(), P = m_backHeight;
     if (m_renderTarget) {
         int T = m_renderTarget->height();
-        out[0] = x0; out[1] = T - y1; out[2] = x1 - x0; out[3] = y1 - y0;
+        out[0] = x0;
+        out[1] = T - y1;
+        out[2] = x1 - x0;
+        out[3] = y1 - y0;
         return;
     }
     switch (m_orientation) {
     case 1:
-        out[0] = H - y1; out[1] = P - x1; out[2] = y1 - y0; out[3] = x1 - x0;
+        out[0] = H - y1;
+        out[1] = P - x1;
+        out[2] = y1 - y0;
+        out[3] = x1 - x0;
         break;
     case 2:
-        out[0] = W - x1; out[1] = P - (H - y0); out[2] = x1 - x0; out[3] = y1 - y0;
+        out[0] = W - x1;
+        out[1] = P - (H - y0);
+        out[2] = x1 - x0;
+        out[3] = y1 - y0;
         break;
     case 3:
-        out[0] = y0; out[1] = P - (W - x0); out[2] = y1 - y0; out[3] = x1 - x0;
+        out[0] = y0;
+        out[1] = P - (W - x0);
+        out[2] = y1 - y0;
+        out[3] = x1 - x0;
         break;
     default:
-        out[0] = x0; out[1] = P - y1; out[2] = x1 - x0; out[3] = y1 - y0;
+        out[0] = x0;
+        out[1] = P - y1;
+        out[2] = x1 - x0;
+        out[3] = y1 - y0;
         break;
     }
 }
 
-void Context::setViewport(const int rect[4])
-{
+void Context::setViewport(const int rect[4]) {
     flush2D();
     for (int i = 0; i < 4; ++i)
         m_viewport[i] = rect[i];
@@ -159,8 +133,7 @@ void Context::setViewport(const int rect[4])
     applyViewport(device);
 }
 
-void Context::setScissor(const int rect[4])
-{
+void Context::setScissor(const int rect[4]) {
     int device[4];
     deviceRect(rect, device);
     if (device[2] < 0)
@@ -170,8 +143,7 @@ void Context::setScissor(const int rect[4])
     applyScissor(device);
 }
 
-void Context::setRenderTarget(Texture* target)
-{
+void Context::setRenderTarget(Texture* target) {
     flush2D();
     // Bound first: a texture the device refuses must not become the target.
     bindRenderTarget(target);
@@ -180,8 +152,7 @@ void Context::setRenderTarget(Texture* target)
     setViewport(rect);
 }
 
-void Context::setOrientation(int orientation)
-{
+void Context::setOrientation(int orientation) {
     orientation &= 3;
     if (orientation == m_orientation)
         return;
@@ -190,8 +161,7 @@ void Context::setOrientation(int orientation)
     setViewport(rect);
 }
 
-void Context::setSize(int width, int height)
-{
+void Context::setSize(int width, int height) {
     if (width == m_backWidth && height == m_backHeight)
         return;
     m_backWidth = width;
@@ -200,14 +170,12 @@ void Context::setSize(int width, int height)
     setViewport(rect);
 }
 
-void Context::setDisplaySize(int width, int height)
-{
+void Context::setDisplaySize(int width, int height) {
     m_displayWidth = width;
     m_displayHeight = height;
 }
 
-void Context::setPerspectiveProjection(float fov, float nearZ, float farZ, float aspect)
-{
+void Context::setPerspectiveProjection(float fov, float nearZ, float farZ, float aspect) {
     float e = std::fabs(1.0f / std::tan(fov / 2));
     math::float4x4 m;
     m.m[0][0] = e;
@@ -218,14 +186,12 @@ void Context::setPerspectiveProjection(float fov, float nearZ, float farZ, float
     setProjectionTransform(&m);
 }
 
-void Context::resetProjection()
-{
+void Context::resetProjection() {
     math::float4x4 identity = math::float4x4::identity();
     setProjectionTransform(&identity);
 }
 
-void Context::setProjectionTransform(const math::float4x4* p)
-{
+void Context::setProjectionTransform(const math::float4x4* p) {
     if ((m_renderTarget && !m_renderTarget->rotatesWithScreen()) || m_orientation == 0) {
         m_projection = *p;
         return;
@@ -242,22 +208,19 @@ void Context::setProjectionTransform(const math::float4x4* p)
     m_projection = r;
 }
 
-void Context::toggleFrontFace()
-{
+void Context::toggleFrontFace() {
     flush2D();
     m_frontFaceCW = !m_frontFaceCW;
     applyFrontFace(m_frontFaceCW);
 }
 
-const std::vector<uint8_t>& Context::capturedFrame(int* width, int* height) const
-{
+const std::vector<uint8_t>& Context::capturedFrame(int* width, int* height) const {
     *width = m_frameWidth;
     *height = m_frameHeight;
     return m_frame;
 }
 
-void Context::finishFrame()
-{
+void Context::finishFrame() {
     if (m_capture)
         m_frame = readBackBuffer(&m_frameWidth, &m_frameHeight);
     m_lastFrameStats = m_stats;

@@ -56,17 +56,15 @@ public:
     virtual lang::Ptr<Texture> loadTexture(const lang::String& fileName);
     // Always throws GraphicsException "Cube textures not supported".
     virtual lang::Ptr<Texture> loadCubeTexture(const lang::String& fileName);
-    virtual lang::Ptr<Image> createImage(int width, int height, int mipLevels, SurfaceFormat format,
-                                         Palette* palette);
+    virtual lang::Ptr<Image> createImage(int width, int height, int mipLevels, SurfaceFormat format, Palette* palette);
     virtual lang::Ptr<Image> loadImage(const lang::String& fileName);
-    virtual lang::Ptr<Primitive> createPrimitive(PrimitiveType type, const VertexFormat& format,
-                                                 int maxVertices, int maxIndices, int usage);
+    virtual lang::Ptr<Primitive> createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
+                                                 int maxIndices, int usage);
     // The first pooled primitive of that type and format with at least those
     // capacities, else a new one (capacities rounded up to multiples of 32)
     // added to the pool. The next request may hand out the same primitive, so
     // the caller finishes with it first.
-    virtual Primitive* getDynamicPrimitive(PrimitiveType type, const VertexFormat& format, int vertices,
-                                           int indices);
+    virtual Primitive* getDynamicPrimitive(PrimitiveType type, const VertexFormat& format, int vertices, int indices);
     // The device line width follows from width and the 2D scale.
     virtual void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width);
     // Axis-aligned rectangle, then transformed by the 2D state.
@@ -126,8 +124,7 @@ public:
     virtual void present() = 0;
     // Flushes the 2D batch, scissors to the 2D clip rectangle and clears the
     // chosen buffers; depth writing is off afterwards.
-    virtual void clear(uint32_t colour, bool clearColour = true, bool clearDepth = true,
-                       bool clearStencil = true) = 0;
+    virtual void clear(uint32_t colour, bool clearColour = true, bool clearDepth = true, bool clearStencil = true) = 0;
     // Flushes the 2D batch and switches between clockwise and counter-clockwise.
     virtual void toggleFrontFace();
     virtual void releaseContext() {}

@@ -22,8 +22,7 @@ const Renderer RENDERERS[] = {
     {RENDERER_GL1, GL1_createContext},
 };
 
-const Renderer* findRenderer(int kind)
-{
+const Renderer* findRenderer(int kind) {
     for (const Renderer& r : RENDERERS) {
         if (r.type == kind)
             return &r;
@@ -31,8 +30,7 @@ const Renderer* findRenderer(int kind)
     return nullptr;
 }
 
-lang::String tryRenderer(int kind, const ContextCreator& create, lang::Ptr<Context>* made)
-{
+lang::String tryRenderer(int kind, const ContextCreator& create, lang::Ptr<Context>* made) {
     try {
         if (!findRenderer(kind))
             return "Not supported";
@@ -47,8 +45,7 @@ lang::String tryRenderer(int kind, const ContextCreator& create, lang::Ptr<Conte
 
 } // namespace
 
-lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const ContextCreator& create)
-{
+lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const ContextCreator& create) {
     lang::Array<int> kinds = renderers;
     if (kinds.empty()) {
         for (const Renderer& r : RENDERERS)
@@ -61,22 +58,17 @@ lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const Contex
         if (context)
             return context;
         const char* name = rendererLongName(kind);
-        failures += lang::Format("{0} renderer not supported! Reason:\n{1}\n\n", name ? name : "?", reason)
-                        .toString();
+        failures += lang::Format("{0} renderer not supported! Reason:\n{1}\n\n", name ? name : "?", reason).toString();
     }
     throw lang::GraphicsException(lang::Format("{0}", failures));
 }
 
-lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation)
-{
+lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation) {
     return createContext(renderers, [window, orientation](RendererType type) {
         return findRenderer(type)->create(window, orientation);
     });
 }
 
-void setWindowAttributes()
-{
-    GL_setWindowAttributes();
-}
+void setWindowAttributes() { GL_setWindowAttributes(); }
 
 } // namespace gr

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gr {
 
@@ -29,8 +30,7 @@ public:
     void setVertexBoneIndices(int first, const float* data, int count) override;
     void setVertexTextureCoordinates(int first, int set, const float* data, int count) override;
     void setParamB(const float value[4]) override;
-    void setVertexData(VertexDataType type, int first, const void* data, VertexDataFormat format,
-                       int count) override;
+    void setVertexData(VertexDataType type, int first, const void* data, VertexDataFormat format, int count) override;
     void setIndices(int first, const void* src, int elementSize, int count) override;
     void setIndices(int first, const int32_t* src, int count) override;
     void updateUsedBones() override;
@@ -106,6 +106,14 @@ private:
     // Clamps [first, first + count) to the capacity; false when nothing is left.
     bool clampRange(int& first, int& count) const;
     void vertexPosition(int vertex, float out[3]) const;
+
+    // Steps of sortTriangles.
+    void boundsCentre(float out[3]) const;
+    void skinnedPosition(int vertex, float inOut[3]) const;
+    // Squared distance of each triangle's centre from ref; skinned centres
+    // are placed by the bones, camera-sorted ones by the world transform.
+    std::vector<float> triangleKeys(int begin, int triangles, const float ref[3], bool camera, bool skinned) const;
+    void reorderTriangles(const std::vector<int>& order, int begin);
 };
 
 } // namespace gr

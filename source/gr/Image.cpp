@@ -2,8 +2,7 @@
 
 namespace gr {
 
-bool Image::needsAlpha(SurfaceFormat format)
-{
+bool Image::needsAlpha(SurfaceFormat format) {
     switch (format.type()) {
     case SurfaceFormat::SURFACE_DXT1:
     case SurfaceFormat::SURFACE_DXT3:

@@ -14,11 +14,9 @@ class Image : public ContextObject {
 public:
     // Draws the quad (x, y, width, height) with texture coordinates u, v for
     // the top-left, top-right, bottom-left and bottom-right corners in turn.
-    virtual void drawMapped(Context* context, float x, float y, float width, float height,
-                            const float uv[8]) = 0;
+    virtual void drawMapped(Context* context, float x, float y, float width, float height, const float uv[8]) = 0;
     // Draws the image's pixel region (sx, sy, sw, sh) scaled to dw x dh at (x, y).
-    virtual void drawRegion(Context* context, float x, float y, int sx, int sy, int sw, int sh,
-                            float dw, float dh) = 0;
+    virtual void drawRegion(Context* context, float x, float y, int sx, int sy, int sw, int sh, float dw, float dh) = 0;
     virtual void blt(int x, int y, const void* bits, int pitch, int level, int width, int height,
                      SurfaceFormat srcFormat, const void* palette, SurfaceFormat paletteFormat) = 0;
     virtual int width() const = 0;

@@ -28,9 +28,9 @@ int rendererForShortName(const char* shortName);
 
 enum PrimitiveType {
     PRIM_POINT = 0,
-    PRIM_LINE,       // independent segments
+    PRIM_LINE, // independent segments
     PRIM_LINESTRIP,
-    PRIM_TRI,        // independent triangles
+    PRIM_TRI, // independent triangles
     PRIM_TRISTRIP,
     PRIM_TRIFAN
 };
@@ -63,9 +63,9 @@ struct RenderStats {
     int64_t primitives = 0;
     int64_t drawCalls = 0;
     int64_t imageBatches = 0;
-    int64_t textureMemory = 0;   // bytes
+    int64_t textureMemory = 0; // bytes
     int64_t textureCount = 0;
-    int64_t imageMemory = 0;     // bytes
+    int64_t imageMemory = 0; // bytes
     int64_t imageCount = 0;
 
     void reset() { *this = RenderStats(); }

@@ -12,13 +12,7 @@ class Texture;
 
 class Shader : public ContextObject {
 public:
-    enum SortMode {
-        SORT_NONE = 0,
-        SORT_BACKTOFRONT,
-        SORT_FRONTTOBACK,
-        SORT_INSIDEOUT,
-        SORT_OUTSIDEIN
-    };
+    enum SortMode { SORT_NONE = 0, SORT_BACKTOFRONT, SORT_FRONTTOBACK, SORT_INSIDEOUT, SORT_OUTSIDEIN };
 
     // A new shader sharing the effect, with its own copy of the parameter values.
     virtual lang::Ptr<Shader> clone() const = 0;

@@ -10,27 +10,23 @@ namespace hgr {
 DefaultResourceManager::DefaultResourceManager(gr::Context* context) : m_context(context) {}
 
 // The caches go before the context they were made with.
-DefaultResourceManager::~DefaultResourceManager()
-{
+DefaultResourceManager::~DefaultResourceManager() {
     m_particleSystems.clear();
     m_cubeTextures.clear();
     m_textures.clear();
 }
 
-lang::String DefaultResourceManager::resolveTextureName(const lang::String& name) const
-{
+lang::String DefaultResourceManager::resolveTextureName(const lang::String& name) const {
     if (m_textureExtension.empty() || name.length() <= 4)
         return name;
     return name.substring(0, name.length() - 4) + m_textureExtension;
 }
 
-lang::Ptr<gr::Shader> DefaultResourceManager::getShader(const lang::String& name, int flags)
-{
+lang::Ptr<gr::Shader> DefaultResourceManager::getShader(const lang::String& name, int flags) {
     return m_context->createShader(name, flags);
 }
 
-lang::Ptr<gr::Texture> DefaultResourceManager::getTexture(const lang::String& name)
-{
+lang::Ptr<gr::Texture> DefaultResourceManager::getTexture(const lang::String& name) {
     if (const lang::Ptr<gr::Texture>* cached = m_textures.find(name))
         return *cached;
     lang::Ptr<gr::Texture> texture = m_context->loadTexture(resolveTextureName(name));
@@ -38,8 +34,7 @@ lang::Ptr<gr::Texture> DefaultResourceManager::getTexture(const lang::String& na
     return texture;
 }
 
-lang::Ptr<gr::Texture> DefaultResourceManager::getCubeTexture(const lang::String& name)
-{
+lang::Ptr<gr::Texture> DefaultResourceManager::getCubeTexture(const lang::String& name) {
     if (const lang::Ptr<gr::Texture>* cached = m_cubeTextures.find(name))
         return *cached;
     lang::Ptr<gr::Texture> texture = m_context->loadCubeTexture(name);
@@ -48,9 +43,8 @@ lang::Ptr<gr::Texture> DefaultResourceManager::getCubeTexture(const lang::String
 }
 
 lang::Ptr<ParticleSystem> DefaultResourceManager::getParticleSystem(const lang::String& name,
-                                                                   const lang::String& textureDirectory,
-                                                                   const lang::String& shaderDirectory)
-{
+                                                                    const lang::String& textureDirectory,
+                                                                    const lang::String& shaderDirectory) {
     if (const lang::Ptr<ParticleSystem>* cached = m_particleSystems.find(name))
         return (*cached)->cloneSystem();
     lang::Ptr<ParticleSystem> loaded = new ParticleSystem(*this, name, textureDirectory, shaderDirectory);

@@ -6,33 +6,26 @@
 
 namespace hgr {
 
-Node::Node()
-{
+Node::Node() {
     static const float IDENTITY[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     std::memcpy(m_transform, IDENTITY, sizeof m_transform);
 }
 
-Node::~Node()
-{
+Node::~Node() {
     while (m_firstChild)
         m_firstChild->unlink();
 }
 
-void Node::setTransform(const float transform[3][4])
-{
-    std::memcpy(m_transform, transform, sizeof m_transform);
-}
+void Node::setTransform(const float transform[3][4]) { std::memcpy(m_transform, transform, sizeof m_transform); }
 
-int Node::depth() const
-{
+int Node::depth() const {
     int d = 0;
     for (const Node* p = m_parent; p; p = p->m_parent)
         ++d;
     return d;
 }
 
-bool Node::addChild(Node* child)
-{
+bool Node::addChild(Node* child) {
     if (!child)
         return false;
     for (const Node* p = this; p; p = p->m_parent) {
@@ -56,8 +49,7 @@ bool Node::addChild(Node* child)
     return true;
 }
 
-void Node::unlink()
-{
+void Node::unlink() {
     if (!m_parent)
         return;
     if (m_previous)
@@ -72,32 +64,28 @@ void Node::unlink()
     release();
 }
 
-void Node::copyValuesTo(Node& copy) const
-{
+void Node::copyValuesTo(Node& copy) const {
     copy.setTransform(m_transform);
     copy.m_flags = m_flags;
     copy.m_index = m_index;
     copy.m_name = m_name;
 }
 
-void Node::cloneChildrenInto(Node& copy) const
-{
+void Node::cloneChildrenInto(Node& copy) const {
     for (const Node* child = m_firstChild; child; child = child->m_next) {
         lang::Ptr<Node> c = child->clone();
         copy.addChild(c.get());
     }
 }
 
-lang::Ptr<Node> Node::clone() const
-{
+lang::Ptr<Node> Node::clone() const {
     lang::Ptr<Node> copy = new Node();
     copyValuesTo(*copy);
     cloneChildrenInto(*copy);
     return copy;
 }
 
-void Node::print() const
-{
+void Node::print() const {
     lang::debugPrint("---------------------------------------------------------\n");
     int level = depth();
     const Node* node = this;

@@ -12,8 +12,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Double::parse accepts a number followed by anything, and blank text as 0;
 // a description value must be exactly a number.
-bool isNumberWord(const char* p, const char* end)
-{
+bool isNumberWord(const char* p, const char* end) {
     if (p < end && (*p == '+' || *p == '-'))
         ++p;
     int digits = 0;
@@ -40,8 +39,7 @@ bool isNumberWord(const char* p, const char* end)
 
 } // namespace
 
-bool nextWord(const char*& text, const char** begin, const char** end)
-{
+bool nextWord(const char*& text, const char** begin, const char** end) {
     while (isBlank(*text))
         ++text;
     if (!*text)
@@ -53,8 +51,7 @@ bool nextWord(const char*& text, const char** begin, const char** end)
     return true;
 }
 
-bool readNumbers(const char*& text, float* out, int count)
-{
+bool readNumbers(const char*& text, float* out, int count) {
     for (int i = 0; i < count; ++i) {
         const char* begin;
         const char* end;

@@ -27,19 +27,17 @@ const char* const ANIMATION_NAMES[] = {"LOOP", "LIFE", "RANDOM"};
 const char* const VIEW_NAMES[] = {"CAMERAUP", "WORLDUP"};
 const char* const KILL_NAMES[] = {"NONE", "OLDEST", "RANDOM"};
 
-String valueOf(const io::PropertyParser& properties, const char* key)
-{
+String valueOf(const io::PropertyParser& properties, const char* key) {
     String value;
     properties.find(key, value);
     return value;
 }
 
-ValueDomain readDomain(const io::PropertyParser& properties, const char* key, const String& fileName)
-{
+ValueDomain readDomain(const io::PropertyParser& properties, const char* key, const String& fileName) {
     ValueDomain domain;
     String text;
-    ValueDomain::ParseResult result = properties.find(key, text) ? ValueDomain::parse(text, &domain)
-                                                                 : ValueDomain::NO_TYPE;
+    ValueDomain::ParseResult result =
+        properties.find(key, text) ? ValueDomain::parse(text, &domain) : ValueDomain::NO_TYPE;
     switch (result) {
     case ValueDomain::PARSED:
         return domain;
@@ -53,8 +51,7 @@ ValueDomain readDomain(const io::PropertyParser& properties, const char* key, co
     throw Exception(Format("Failed to parse value domain {0} in file {1}", key, fileName));
 }
 
-void readVector(const io::PropertyParser& properties, const char* key, const String& fileName, float out[3])
-{
+void readVector(const io::PropertyParser& properties, const char* key, const String& fileName, float out[3]) {
     String text = valueOf(properties, key);
     const char* cursor = text.c_str();
     float v[3];
@@ -66,8 +63,7 @@ void readVector(const io::PropertyParser& properties, const char* key, const Str
 
 template <int N>
 int32_t readEnum(const io::PropertyParser& properties, const char* key, const char* const (&names)[N],
-                 const char* typeName, const String& fileName)
-{
+                 const char* typeName, const String& fileName) {
     String text = valueOf(properties, key);
     for (int i = 0; i < N; ++i) {
         if (text == names[i])
@@ -77,13 +73,11 @@ int32_t readEnum(const io::PropertyParser& properties, const char* key, const ch
 }
 
 // Not in use when it is the constant 0.
-bool isZeroConstant(const ValueDomain& domain)
-{
+bool isZeroConstant(const ValueDomain& domain) {
     return domain.type == ValueDomain::CONSTANT && domain.parameters[0] == 0.0f;
 }
 
-bool isSquare(int32_t n)
-{
+bool isSquare(int32_t n) {
     if (n < 0)
         return false;
     int32_t root = static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(n))));
@@ -92,8 +86,7 @@ bool isSquare(int32_t n)
 
 } // namespace
 
-void ParticleSystem::Description::read(const io::PropertyParser& p, const String& file)
-{
+void ParticleSystem::Description::read(const io::PropertyParser& p, const String& file) {
     systemMaxEmissions = p.getInteger("systemmaxemissions");
     systemRate = readDomain(p, "systemrate", file);
     systemStopTime = readDomain(p, "systemstoptime", file);
@@ -128,14 +121,13 @@ void ParticleSystem::Description::read(const io::PropertyParser& p, const String
     systemLimitKill = readEnum(p, "systemlimitkill", KILL_NAMES, "KillType", file);
     particleUpdateAlways = p.getBoolean("particleupdatealways");
     String aligned;
-    particleAlignedToUserNormal = p.find("particlealignedtousernormal", aligned) &&
-                                  p.getBoolean("particlealignedtousernormal");
+    particleAlignedToUserNormal =
+        p.find("particlealignedtousernormal", aligned) && p.getBoolean("particlealignedtousernormal");
     readVector(p, "particleusernormal", file, particleUserNormal);
     validate(file);
 }
 
-void ParticleSystem::Description::validate(const String& file) const
-{
+void ParticleSystem::Description::validate(const String& file) const {
     if (systemMaxEmissions < 1 || systemMaxEmissions > MAX_COUNT)
         throw Exception(Format("Invalid value in \"{0}\": SystemMaxEmissions={1} (out-of-range, max is {2})", file,
                                io::numberText(systemMaxEmissions), io::numberText(MAX_COUNT)));
@@ -149,8 +141,8 @@ void ParticleSystem::Description::validate(const String& file) const
     bool rotation = !(isZeroConstant(spriteRotation) && isZeroConstant(spriteStartRotationSpeed));
     bool elasticity = !isZeroConstant(spriteElasticity);
     if (rotation && elasticity)
-        throw Exception(Format("Invalid combination in \"{0}\": Sprite rotation and elasticity are mutually exclusive",
-                               file));
+        throw Exception(
+            Format("Invalid combination in \"{0}\": Sprite rotation and elasticity are mutually exclusive", file));
     if (particleAlignedToUserNormal && elasticity)
         throw Exception(Format(
             "Invalid combination in \"{0}\": particleAlignedToUserNormal and elasticity are mutually exclusive", file));
@@ -166,8 +158,7 @@ void ParticleSystem::Description::validate(const String& file) const
                                io::numberText(textureFrames)));
 }
 
-void ParticleSystem::Description::load(io::InputStream& in, const String& fileName)
-{
+void ParticleSystem::Description::load(io::InputStream& in, const String& fileName) {
     int length = in.available();
     std::vector<char> bytes(length > 0 ? static_cast<size_t>(length) : 0);
     if (length < 0 || in.read(bytes.data(), length) != length)
@@ -180,8 +171,7 @@ ParticleSystem::ParticleSystem(const lang::Ptr<Description>& description) : m_de
 
 ParticleSystem::ParticleSystem(ResourceManager& manager, const String& fileName, const String& textureDirectory,
                                const String& shaderDirectory)
-    : m_description(new Description())
-{
+    : m_description(new Description()) {
     Description& d = *m_description;
     {
         io::FileInputStream in(fileName);
@@ -193,21 +183,16 @@ ParticleSystem::ParticleSystem(ResourceManager& manager, const String& fileName,
         d.shader->setTexture("BASEMAP", d.texture.get());
 }
 
-lang::Ptr<ParticleSystem> ParticleSystem::cloneSystem() const
-{
+lang::Ptr<ParticleSystem> ParticleSystem::cloneSystem() const {
     lang::Ptr<ParticleSystem> copy = new ParticleSystem(m_description);
     copyValuesTo(*copy);
     cloneChildrenInto(*copy);
     return copy;
 }
 
-lang::Ptr<Node> ParticleSystem::clone() const
-{
-    return cloneSystem();
-}
+lang::Ptr<Node> ParticleSystem::clone() const { return cloneSystem(); }
 
-void ParticleSystem::render(gr::Context* context, Camera*, int priority)
-{
+void ParticleSystem::render(gr::Context* context, Camera*, int priority) {
     const gr::Shader* shader = m_description->shader.get();
     if (!shader || priority != shader->priority() || m_particles.empty())
         return;
@@ -216,8 +201,7 @@ void ParticleSystem::render(gr::Context* context, Camera*, int priority)
         lang::debugPrint("Particle systems used but ParticleSystem::render() not implemented on this platform!\n");
 }
 
-void ParticleSystem::getShaders(lang::Array<lang::Ptr<gr::Shader>>& shaders)
-{
+void ParticleSystem::getShaders(lang::Array<lang::Ptr<gr::Shader>>& shaders) {
     if (m_description->shader)
         shaders.add(m_description->shader);
 }

@@ -25,8 +25,7 @@ public:
     // A new system for every request, sharing the description that the first
     // request for the name loaded (see ParticleSystem's constructor for the
     // directories).
-    virtual lang::Ptr<ParticleSystem> getParticleSystem(const lang::String& name,
-                                                        const lang::String& textureDirectory,
+    virtual lang::Ptr<ParticleSystem> getParticleSystem(const lang::String& name, const lang::String& textureDirectory,
                                                         const lang::String& shaderDirectory) = 0;
 
     // The installed manager. When none is installed, a DefaultResourceManager

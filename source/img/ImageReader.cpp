@@ -51,12 +51,24 @@ ImageReader::ImageReader(io::InputStream* in, io::FileFormat kind) : m_in(in), m
     std::memset(m_palette, 0, sizeof(m_palette));
     m_name = in->toString();
     switch (kind) {
-    case io::FILEFORMAT_BMP: readBMP(); break;
-    case io::FILEFORMAT_TGA: readTGA(); break;
-    case io::FILEFORMAT_JPG: readJPG(); break;
-    case io::FILEFORMAT_PNG: readPNG(); break;
-    case io::FILEFORMAT_NTX: readNTX(); break;
-    case io::FILEFORMAT_PVR: readPVR(); break;
+    case io::FILEFORMAT_BMP:
+        readBMP();
+        break;
+    case io::FILEFORMAT_TGA:
+        readTGA();
+        break;
+    case io::FILEFORMAT_JPG:
+        readJPG();
+        break;
+    case io::FILEFORMAT_PNG:
+        readPNG();
+        break;
+    case io::FILEFORMAT_NTX:
+        readNTX();
+        break;
+    case io::FILEFORMAT_PVR:
+        readPVR();
+        break;
     default:
         throw IOException(Format("Unsupported image file format while reading {0}", m_name));
     }
@@ -71,7 +83,8 @@ void ImageReader::readFully(void* buffer, int bytes) {
     int done = 0;
     while (done < bytes) {
         int n = m_in->read(p + done, bytes - done);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         done += n;
     }
     if (done < bytes)
@@ -104,9 +117,7 @@ void ImageReader::checkSize(int64_t width, int64_t height, int bytesPerPixel) {
                                  static_cast<double>(height)));
 }
 
-void ImageReader::corrupted(const char* what) {
-    throw IOException(Format(what, m_name));
-}
+void ImageReader::corrupted(const char* what) { throw IOException(Format(what, m_name)); }
 
 // Entries stored blue, green, red[, fourth] become red, green, blue, fourth.
 void ImageReader::readPaletteEntries(int count, int entryBytes) {
@@ -141,102 +152,120 @@ void ImageReader::readBMP() {
         corrupted("BMP {0} header corrupted, id invalid");
     uint32_t dataOffset = le32(file + 10);
 
+    BmpHeader bmp;
     uint8_t sizeBytes[4];
     readFully(sizeBytes, 4);
-    uint32_t s = le32(sizeBytes);
+    bmp.size = le32(sizeBytes);
     // 108 and 124 are the V4 and V5 headers of current tools.
-    if (s < 12 || s > 124)
+    if (bmp.size < 12 || bmp.size > 124)
         corrupted("BMP {0} header corrupted, header wrong size");
     uint8_t h[124];
-    readFully(h + 4, static_cast<int>(s) - 4);
+    readFully(h + 4, static_cast<int>(bmp.size) - 4);
+    readBMPInfoHeader(h, bmp);
 
-    int64_t width = 0, height = 0;
-    int bits = 0, entryBytes = 4;
-    uint32_t colours = 0;
-    int maskBytes = 0;
-    if (s == 12) {
-        width = le16(h + 4);
-        height = static_cast<int16_t>(le16(h + 6));
-        bits = static_cast<int>(le16(h + 10));
-        entryBytes = 3;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-            throw IOException(Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name,
-                                     static_cast<double>(bits)));
-    } else if (s == 40 || s == 64 || s == 108 || s == 124) {
-        // Signed 32-bit sizes: a negative height means the rows run top-down.
-        width = static_cast<int32_t>(le32(h + 4));
-        height = static_cast<int32_t>(le32(h + 8));
-        int planes = static_cast<int>(le16(h + 12));
-        bits = static_cast<int>(le16(h + 14));
-        uint32_t compression = le32(h + 16);
-        colours = le32(h + 32);
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            throw IOException(Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name,
-                                     static_cast<double>(bits)));
-        if (planes != 1)
-            throw IOException(Format("BMP {0} header corrupted, invalid planes ({1})", m_name,
-                                     static_cast<double>(planes)));
-        // Bit fields (3) describe 16- and 32-bit pixels by their channel masks.
-        bool bitFields = compression == 3 && (bits == 16 || bits == 32);
-        if (compression != 0 && !bitFields)
-            throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name,
-                                     static_cast<double>(compression)));
-        if (bitFields) {
-            uint32_t masks[4] = {0, 0, 0, 0};
-            if (s >= 108) {
-                for (int i = 0; i < 4; ++i) masks[i] = le32(h + 40 + 4 * i);
-            } else {
-                // A 40-byte header keeps its three masks right after it.
-                uint8_t m[12];
-                readFully(m, 12);
-                maskBytes = 12;
-                for (int i = 0; i < 3; ++i) masks[i] = le32(m + 4 * i);
-            }
-            m_format = formatFromMasks(bits, masks[0], masks[1], masks[2], masks[3]);
-            if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN && masks[3] != 0)
-                m_format = formatFromMasks(bits, masks[0], masks[1], masks[2], 0);
-            if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN)
-                throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name,
-                                         static_cast<double>(compression)));
-        }
-    } else {
-        throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name, 0.0));
-    }
-
-    m_bottomUp = height > 0;
-    if (height < 0) height = -height;
-    checkSize(width, height, (bits + 7) / 8);
-    m_width = static_cast<int>(width);
+    m_bottomUp = bmp.height > 0;
+    int64_t height = bmp.height < 0 ? -bmp.height : bmp.height;
+    checkSize(bmp.width, height, (bmp.bits + 7) / 8);
+    m_width = static_cast<int>(bmp.width);
     m_height = static_cast<int>(height);
-    m_bits = bits;
+    m_bits = bmp.bits;
 
     int paletteBytes = 0;
-    if (bits <= 8) {
-        if (colours < 1) colours = 1u << bits;
+    if (bmp.bits <= 8) {
+        uint32_t colours = bmp.colours < 1 ? 1u << bmp.bits : bmp.colours;
         if (colours > 256)
             throw IOException(Format("BMP {0} header corrupted, invalid no of used colors ({1})", m_name,
                                      static_cast<double>(colours)));
-        readPaletteEntries(static_cast<int>(colours), entryBytes);
-        paletteBytes = static_cast<int>(colours) * entryBytes;
+        readPaletteEntries(static_cast<int>(colours), bmp.entryBytes);
+        paletteBytes = static_cast<int>(colours) * bmp.entryBytes;
     }
-    int64_t gap = static_cast<int64_t>(dataOffset) - s - 14 - maskBytes - paletteBytes;
+    int64_t gap = static_cast<int64_t>(dataOffset) - bmp.size - 14 - bmp.maskBytes - paletteBytes;
     if (gap < 0)
-        throw IOException(Format("BMP {0} header corrupted, invalid data offset ({1})", m_name,
-                                 static_cast<double>(dataOffset)));
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid data offset ({1})", m_name, static_cast<double>(dataOffset)));
     skipFully(gap);
 
     if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN) {
-        switch (bits) {
+        switch (bmp.bits) {
         // One-bit rows are widened to indices as they are read.
-        case 1: case 8: m_format = SurfaceFormat::SURFACE_P8; break;
-        case 4: m_format = SurfaceFormat::SURFACE_P4; break;
-        case 16: m_format = SurfaceFormat::SURFACE_R5G5B5; break;
-        case 24: m_format = SurfaceFormat::SURFACE_R8G8B8; break;
-        default: m_format = SurfaceFormat::SURFACE_X8R8G8B8; break;
+        case 1:
+        case 8:
+            m_format = SurfaceFormat::SURFACE_P8;
+            break;
+        case 4:
+            m_format = SurfaceFormat::SURFACE_P4;
+            break;
+        case 16:
+            m_format = SurfaceFormat::SURFACE_R5G5B5;
+            break;
+        case 24:
+            m_format = SurfaceFormat::SURFACE_R8G8B8;
+            break;
+        default:
+            m_format = SurfaceFormat::SURFACE_X8R8G8B8;
+            break;
         }
     }
     // Rows are padded to whole 32-bit words.
-    m_pitch = static_cast<int>((static_cast<int64_t>(bits) * m_width + 31) / 32 * 4);
+    m_pitch = static_cast<int>((static_cast<int64_t>(bmp.bits) * m_width + 31) / 32 * 4);
+}
+
+// h holds the information header from byte 4 on (its size field is read).
+void ImageReader::readBMPInfoHeader(const uint8_t* h, BmpHeader& bmp) {
+    if (bmp.size == 12) {
+        bmp.width = le16(h + 4);
+        bmp.height = static_cast<int16_t>(le16(h + 6));
+        bmp.bits = static_cast<int>(le16(h + 10));
+        bmp.entryBytes = 3;
+        if (bmp.bits != 1 && bmp.bits != 4 && bmp.bits != 8 && bmp.bits != 24)
+            throw IOException(Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name,
+                                     static_cast<double>(bmp.bits)));
+        return;
+    }
+    if (bmp.size != 40 && bmp.size != 64 && bmp.size != 108 && bmp.size != 124)
+        throw IOException(Format("BMP {0} header corrupted, invalid compression ({1})", m_name, 0.0));
+    // Signed 32-bit sizes: a negative height means the rows run top-down.
+    bmp.width = static_cast<int32_t>(le32(h + 4));
+    bmp.height = static_cast<int32_t>(le32(h + 8));
+    int planes = static_cast<int>(le16(h + 12));
+    bmp.bits = static_cast<int>(le16(h + 14));
+    uint32_t compression = le32(h + 16);
+    bmp.colours = le32(h + 32);
+    int bits = bmp.bits;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid bits per pixel ({1})", m_name, static_cast<double>(bits)));
+    if (planes != 1)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid planes ({1})", m_name, static_cast<double>(planes)));
+    // Bit fields (3) describe 16- and 32-bit pixels by their channel masks.
+    bool bitFields = compression == 3 && (bits == 16 || bits == 32);
+    if (compression != 0 && !bitFields)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid compression ({1})", m_name, static_cast<double>(compression)));
+    if (bitFields)
+        readBMPBitFields(h, compression, bmp);
+}
+
+void ImageReader::readBMPBitFields(const uint8_t* h, uint32_t compression, BmpHeader& bmp) {
+    uint32_t masks[4] = {0, 0, 0, 0};
+    if (bmp.size >= 108) {
+        for (int i = 0; i < 4; ++i)
+            masks[i] = le32(h + 40 + 4 * i);
+    } else {
+        // A 40-byte header keeps its three masks right after it.
+        uint8_t m[12];
+        readFully(m, 12);
+        bmp.maskBytes = 12;
+        for (int i = 0; i < 3; ++i)
+            masks[i] = le32(m + 4 * i);
+    }
+    m_format = formatFromMasks(bmp.bits, masks[0], masks[1], masks[2], masks[3]);
+    if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN && masks[3] != 0)
+        m_format = formatFromMasks(bmp.bits, masks[0], masks[1], masks[2], 0);
+    if (m_format.type() == SurfaceFormat::SURFACE_UNKNOWN)
+        throw IOException(
+            Format("BMP {0} header corrupted, invalid compression ({1})", m_name, static_cast<double>(compression)));
 }
 
 // ---- TGA --------------------------------------------------------------------
@@ -284,15 +313,23 @@ void ImageReader::readTGA() {
             m_format = SurfaceFormat::SURFACE_L8;
             m_paletteFormat = SurfaceFormat();
         } else {
-            if (mapLength == 0) corrupted("Invalid color map type in {0}");
+            if (mapLength == 0)
+                corrupted("Invalid color map type in {0}");
             m_format = SurfaceFormat::SURFACE_P8;
         }
         break;
-    case 16: m_format = SurfaceFormat::SURFACE_R5G5B5; break;
-    case 24: m_format = SurfaceFormat::SURFACE_R8G8B8; break;
-    default: m_format = SurfaceFormat::SURFACE_A8R8G8B8; break;
+    case 16:
+        m_format = SurfaceFormat::SURFACE_R5G5B5;
+        break;
+    case 24:
+        m_format = SurfaceFormat::SURFACE_R8G8B8;
+        break;
+    default:
+        m_format = SurfaceFormat::SURFACE_A8R8G8B8;
+        break;
     }
-    if (m_format.type() != SurfaceFormat::SURFACE_P8) m_paletteFormat = SurfaceFormat();
+    if (m_format.type() != SurfaceFormat::SURFACE_P8)
+        m_paletteFormat = SurfaceFormat();
     checkSize(width, height, depth / 8);
     m_width = width;
     m_height = height;
@@ -344,8 +381,9 @@ void ImageReader::readNTX() {
     readFully(h, 14);
     int version = static_cast<int>(le16(h));
     if (version < NTX_VERSION_MIN || version > NTX_VERSION_MAX)
-        throw IOException(Format("NTX file {0} has incorrect version ({1}, expected to be from {2} to {3}", m_name,
-                                 static_cast<double>(version), static_cast<double>(NTX_VERSION_MIN),
+        throw IOException(Format("NTX file {0} has incorrect version ({1}, "
+                                 "expected to be from {2} to {3}",
+                                 m_name, static_cast<double>(version), static_cast<double>(NTX_VERSION_MIN),
                                  static_cast<double>(NTX_VERSION_MAX)));
     int width = static_cast<int>(le16(h + 2));
     int height = static_cast<int>(le16(h + 4));
@@ -359,11 +397,11 @@ void ImageReader::readNTX() {
 
     SurfaceFormat headerFormat(static_cast<SurfaceFormat::SurfaceFormatType>(formatValue));
     // Rows are read pixel by pixel, so only formats with whole-byte pixels fit.
-    if (formatValue >= SurfaceFormat::SURFACE_LAST || headerFormat.bitsPerPixel() < 8 ||
-        headerFormat.compressed() || headerFormat.isDepth() ||
+    if (formatValue >= SurfaceFormat::SURFACE_LAST || headerFormat.bitsPerPixel() < 8 || headerFormat.compressed() ||
+        headerFormat.isDepth() ||
         (paletteCount > 0 && (headerFormat.bitsPerPixel() > 32 || headerFormat.isPalettized())))
-        throw IOException(Format("NTX file {0} has an unsupported pixel format ({1})", m_name,
-                                 static_cast<double>(formatValue)));
+        throw IOException(
+            Format("NTX file {0} has an unsupported pixel format ({1})", m_name, static_cast<double>(formatValue)));
     if (paletteCount > 256)
         corrupted("NTX file {0} is corrupted");
     if (paletteCount > 0) {
@@ -410,6 +448,37 @@ void ImageReader::readNTX() {
 
 // ---- PVR --------------------------------------------------------------------
 
+// The surface format a PVR header's pixel-type byte (and its alpha flag) names.
+static SurfaceFormat pvrSurfaceFormat(uint32_t flags, const lang::String& name) {
+    switch (flags & 0xFF) {
+    case 0x10:
+        return SurfaceFormat::SURFACE_R4G4B4A4;
+    case 0x11:
+        return SurfaceFormat::SURFACE_R5G5B5A1;
+    case 0x12:
+        return SurfaceFormat::SURFACE_A8B8G8R8;
+    case 0x13:
+        return SurfaceFormat::SURFACE_R5G6B5;
+    case 0x15:
+        return SurfaceFormat::SURFACE_B8G8R8;
+    case 0x16:
+        return SurfaceFormat::SURFACE_L8;
+    case 0x17:
+        return SurfaceFormat::SURFACE_A8L8;
+    case 0x18:
+        return (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_2BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_2BPP;
+    case 0x19:
+        return (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_4BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_4BPP;
+    case 0x1A:
+        return SurfaceFormat::SURFACE_A8R8G8B8;
+    case 0x36:
+        return SurfaceFormat::SURFACE_ETC1_RGB_4BPP;
+    default:
+        throw lang::Exception(Format("Unsupported surface format {0} while reading PVR texture: {1}",
+                                     static_cast<double>(flags & 0xFF), name));
+    }
+}
+
 void ImageReader::readPVR() {
     uint8_t h[52];
     std::memset(h, 0, sizeof(h));
@@ -419,35 +488,18 @@ void ImageReader::readPVR() {
     if (headerSize < 44)
         corrupted("PVR {0} header corrupted");
     readFully(h + 4, static_cast<int>(std::min<uint32_t>(headerSize, 52) - 4));
-    if (headerSize > 52) skipFully(static_cast<int64_t>(headerSize) - 52);
+    if (headerSize > 52)
+        skipFully(static_cast<int64_t>(headerSize) - 52);
 
     uint32_t height = le32(h + 4);
     uint32_t width = le32(h + 8);
     uint32_t mipCount = le32(h + 12);
     uint32_t flags = le32(h + 16);
     uint32_t faces = headerSize >= 52 ? le32(h + 48) : 1;
-    if (faces == 0) faces = 1;
+    if (faces == 0)
+        faces = 1;
 
-    switch (flags & 0xFF) {
-    case 0x10: m_format = SurfaceFormat::SURFACE_R4G4B4A4; break;
-    case 0x11: m_format = SurfaceFormat::SURFACE_R5G5B5A1; break;
-    case 0x12: m_format = SurfaceFormat::SURFACE_A8B8G8R8; break;
-    case 0x13: m_format = SurfaceFormat::SURFACE_R5G6B5; break;
-    case 0x15: m_format = SurfaceFormat::SURFACE_B8G8R8; break;
-    case 0x16: m_format = SurfaceFormat::SURFACE_L8; break;
-    case 0x17: m_format = SurfaceFormat::SURFACE_A8L8; break;
-    case 0x18:
-        m_format = (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_2BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_2BPP;
-        break;
-    case 0x19:
-        m_format = (flags & 0x8000) ? SurfaceFormat::SURFACE_RGBA_PVRTC_GL_4BPP : SurfaceFormat::SURFACE_RGB_PVRTC_GL_4BPP;
-        break;
-    case 0x1A: m_format = SurfaceFormat::SURFACE_A8R8G8B8; break;
-    case 0x36: m_format = SurfaceFormat::SURFACE_ETC1_RGB_4BPP; break;
-    default:
-        throw lang::Exception(Format("Unsupported surface format {0} while reading PVR texture: {1}",
-                                     static_cast<double>(flags & 0xFF), m_name));
-    }
+    m_format = pvrSurfaceFormat(flags, m_name);
     m_cubeMap = (flags & 0x1000) != 0;
     checkSize(width, height, m_format.bytesPerPixel());
     // More levels than halvings of a 32-bit size, or more faces than a cube has
@@ -530,10 +582,12 @@ void ImageReader::readLevelRows(uint8_t* dst, int dstPitch, int width, int heigh
     for (int y = 0; y < m_height; ++y) {
         readRow(scratch.data());
         int target = m_bottomUp ? m_height - 1 - y : y;
-        if (target >= height) continue;
+        if (target >= height)
+            continue;
         const uint8_t* row = scratch.data();
         if (m_bits == 1) {
-            for (int x = 0; x < m_width; ++x) indices[x] = (scratch[x >> 3] >> (7 - (x & 7))) & 1;
+            for (int x = 0; x < m_width; ++x)
+                indices[x] = (scratch[x >> 3] >> (7 - (x & 7))) & 1;
             row = indices;
         }
         uint8_t* out = dst + static_cast<size_t>(target) * dstPitch;
@@ -560,13 +614,15 @@ void ImageReader::readRow(uint8_t* row) {
             readFully(pixel, bytes);
             // A run never spills into the next row.
             int n = std::min(count, m_width - x);
-            for (int i = 0; i < n; ++i, ++x) std::memcpy(row + x * bytes, pixel, bytes);
+            for (int i = 0; i < n; ++i, ++x)
+                std::memcpy(row + x * bytes, pixel, bytes);
         } else {
             int n = std::min(count, m_width - x);
             readFully(row + x * bytes, n * bytes);
             x += n;
             // Raw pixels past the row's end are read and dropped.
-            for (int i = n; i < count; ++i) readFully(pixel, bytes);
+            for (int i = n; i < count; ++i)
+                readFully(pixel, bytes);
         }
     }
 }
@@ -577,10 +633,13 @@ void ImageReader::readJpegRows(uint8_t* dst, int dstPitch, int width, int height
     std::vector<uint8_t> scratch(static_cast<size_t>(m_pitch));
     for (int y = 0; y < m_height; ++y) {
         m_jpeg->readScanline(scratch.data());
-        if (y >= height) continue;
+        if (y >= height)
+            continue;
         uint8_t* out = dst + static_cast<size_t>(y) * dstPitch;
-        if (m_format == dstFormat) std::memcpy(out, scratch.data(), static_cast<size_t>(m_format.bytesPerPixel()) * width);
-        else dstFormat.copyPixels(out, m_format, scratch.data(), width);
+        if (m_format == dstFormat)
+            std::memcpy(out, scratch.data(), static_cast<size_t>(m_format.bytesPerPixel()) * width);
+        else
+            dstFormat.copyPixels(out, m_format, scratch.data(), width);
     }
     m_jpeg->finish();
     m_jpeg.reset();

@@ -14,7 +14,7 @@
 namespace io {
 class InputStream;
 class ByteArrayInputStream;
-}
+} // namespace io
 
 namespace img {
 
@@ -72,8 +72,8 @@ private:
         int height = 0;
     };
 
-    io::InputStream* m_in;          // the source, or m_unpacked for compressed NTX
-    lang::String m_name;            // the source stream's name, for messages
+    io::InputStream* m_in; // the source, or m_unpacked for compressed NTX
+    lang::String m_name;   // the source stream's name, for messages
     int m_width = 0;
     int m_height = 0;
     int m_bits = 0;
@@ -93,7 +93,20 @@ private:
     std::unique_ptr<io::ByteArrayInputStream> m_unpacked;
     std::unique_ptr<JpegDecoder> m_jpeg;
 
+    // What a BMP's information header says.
+    struct BmpHeader {
+        uint32_t size = 0; // of the information header, in bytes
+        int64_t width = 0;
+        int64_t height = 0; // negative: rows run top-down
+        int bits = 0;
+        int entryBytes = 4;   // of a palette entry
+        uint32_t colours = 0; // palette entries in use; 0: all
+        int maskBytes = 0;    // channel masks stored after the header
+    };
+
     void readBMP();
+    void readBMPInfoHeader(const uint8_t* h, BmpHeader& bmp);
+    void readBMPBitFields(const uint8_t* h, uint32_t compression, BmpHeader& bmp);
     void readTGA();
     void readJPG();
     void readPNG();

@@ -72,7 +72,8 @@ boolean fillInputBuffer(j_decompress_ptr cinfo) {
 
 void skipInputData(j_decompress_ptr cinfo, long count) {
     SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
         count -= static_cast<long>(src->pub.bytes_in_buffer);
         fillInputBuffer(cinfo);
@@ -103,17 +104,22 @@ struct JpegDecoder::State {
     // Here rather than in ~JpegDecoder, so that a constructor that throws
     // still releases libjpeg's memory.
     ~State() {
-        if (created) jpeg_destroy_decompress(&cinfo);
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
     }
 
     // The jumping frames: plain locals only, so that a long jump skips no
     // destructor. Each returns false when libjpeg failed.
     bool start(int64_t maxBytes) {
-        if (setjmp(err.jump)) return false;
+        if (setjmp(err.jump))
+            return false;
         jpeg_read_header(&cinfo, TRUE);
-        if (cinfo.num_components == 1) cinfo.out_color_space = JCS_GRAYSCALE;
-        else if (cinfo.num_components == 3) cinfo.out_color_space = JCS_RGB;
-        if (static_cast<int64_t>(cinfo.image_width) * cinfo.image_height * 4 > maxBytes) return true;
+        if (cinfo.num_components == 1)
+            cinfo.out_color_space = JCS_GRAYSCALE;
+        else if (cinfo.num_components == 3)
+            cinfo.out_color_space = JCS_RGB;
+        if (static_cast<int64_t>(cinfo.image_width) * cinfo.image_height * 4 > maxBytes)
+            return true;
         // Coefficient buffers of progressive files live in memory; bound them.
         cinfo.mem->max_memory_to_use = static_cast<long>(maxBytes * 2);
         if (cinfo.num_components == 1 || cinfo.num_components == 3)
@@ -121,7 +127,8 @@ struct JpegDecoder::State {
         return true;
     }
     bool scanline(uint8_t* row) {
-        if (setjmp(err.jump)) return false;
+        if (setjmp(err.jump))
+            return false;
         JSAMPROW rows[1] = {row};
         while (jpeg_read_scanlines(&cinfo, rows, 1) != 1) {
             // Only a suspending source returns 0 lines; ours never suspends.
@@ -130,7 +137,8 @@ struct JpegDecoder::State {
         return true;
     }
     bool finishJump() {
-        if (setjmp(err.jump)) return false;
+        if (setjmp(err.jump))
+            return false;
         jpeg_finish_decompress(&cinfo);
         return true;
     }
@@ -138,7 +146,8 @@ struct JpegDecoder::State {
     [[noreturn]] void fail() {
         if (src.streamError)
             std::rethrow_exception(src.streamError);
-        if (err.message[0]) lang::debugPrint("JPEG %s: %s\n", name.c_str(), err.message);
+        if (err.message[0])
+            lang::debugPrint("JPEG %s: %s\n", name.c_str(), err.message);
         throw lang::IOException(lang::Format("JPEG {0} reading failed", name));
     }
 };
@@ -170,7 +179,8 @@ JpegDecoder::JpegDecoder(io::InputStream* in, const char* name, int64_t maxBytes
     s.monitor.progress_monitor = progress;
     s.cinfo.progress = &s.monitor;
 
-    if (!s.start(maxBytes)) s.fail();
+    if (!s.start(maxBytes))
+        s.fail();
 }
 
 JpegDecoder::~JpegDecoder() = default;
@@ -180,13 +190,16 @@ int JpegDecoder::height() const { return static_cast<int>(m_state->cinfo.image_h
 int JpegDecoder::components() const { return m_state->cinfo.num_components; }
 
 void JpegDecoder::readScanline(uint8_t* row) {
-    if (!m_state->scanline(row)) m_state->fail();
+    if (!m_state->scanline(row))
+        m_state->fail();
 }
 
 void JpegDecoder::finish() {
-    if (m_state->finished) return;
+    if (m_state->finished)
+        return;
     m_state->finished = true;
-    if (!m_state->finishJump()) m_state->fail();
+    if (!m_state->finishJump())
+        m_state->fail();
 }
 
 } // namespace img

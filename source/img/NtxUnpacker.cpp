@@ -16,7 +16,8 @@ public:
     void read(void* buffer, int bytes) {
         uint8_t* p = static_cast<uint8_t*>(buffer);
         while (bytes > 0) {
-            if (m_pos == m_end) fill(bytes);
+            if (m_pos == m_end)
+                fill(bytes);
             int n = std::min(bytes, m_end - m_pos);
             std::copy(m_buf + m_pos, m_buf + m_pos + n, p);
             m_pos += n;
@@ -25,7 +26,8 @@ public:
         }
     }
     uint8_t byte() {
-        if (m_pos == m_end) fill(1);
+        if (m_pos == m_end)
+            fill(1);
         return m_buf[m_pos++];
     }
     uint32_t u16() {
@@ -51,7 +53,8 @@ private:
     void fill(int wanted) {
         int n = m_in->read(m_buf, static_cast<int>(sizeof(m_buf)));
         if (n <= 0)
-            throw lang::IOException(lang::Format("Failed to read {0} bytes from {1}", static_cast<double>(wanted), m_name));
+            throw lang::IOException(
+                lang::Format("Failed to read {0} bytes from {1}", static_cast<double>(wanted), m_name));
         m_pos = 0;
         m_end = n;
     }
@@ -89,16 +92,19 @@ void unpackNtx(io::InputStream* in, const lang::String& name, int64_t values, st
     int previousLength = 0;
     for (int i = 0; i < k; ++i) {
         int len = lengths[i];
-        if (counts[i] == 0) continue;
+        if (counts[i] == 0)
+            continue;
         // A length may span several entries (counts are 16-bit); they form one
         // group whose codes follow the symbol values.
         bool sameLength = len == previousLength;
         if (!sameLength) {
-            if (previousLength) code <<= (len - previousLength);
+            if (previousLength)
+                code <<= (len - previousLength);
             firstCode[len] = code;
             firstIndex[len] = static_cast<uint32_t>(symbols.size());
         }
-        for (uint32_t j = 0; j < counts[i]; ++j) symbols.push_back(static_cast<uint16_t>(input.u16()));
+        for (uint32_t j = 0; j < counts[i]; ++j)
+            symbols.push_back(static_cast<uint16_t>(input.u16()));
         std::sort(symbols.begin() + firstIndex[len], symbols.end());
         lengthCount[len] += counts[i];
         code += counts[i];
@@ -118,7 +124,8 @@ void unpackNtx(io::InputStream* in, const lang::String& name, int64_t values, st
         for (;;) {
             if (bitsUsed >= bitCount)
                 corrupted(name);
-            if ((bitsUsed & 7) == 0) current = input.byte();
+            if ((bitsUsed & 7) == 0)
+                current = input.byte();
             // Bits come from the least significant end of each byte; codes are
             // matched from their most significant bit.
             c = c << 1 | ((current >> (bitsUsed & 7)) & 1);

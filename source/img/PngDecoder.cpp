@@ -27,7 +27,8 @@ struct Context {
     char message[200] = {0};
 
     ~Context() {
-        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
 
@@ -39,13 +40,15 @@ void readData(png_structp png, png_bytep data, png_size_t length) {
         while (done < length) {
             int chunk = length - done > 0x40000000 ? 0x40000000 : static_cast<int>(length - done);
             int n = ctx->in->read(data + done, chunk);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             done += static_cast<size_t>(n);
         }
     } catch (...) {
         ctx->streamError = std::current_exception();
     }
-    if (done < length) png_error(png, "unexpected end of file");
+    if (done < length)
+        png_error(png, "unexpected end of file");
 }
 
 void onError(png_structp png, png_const_charp message) {
@@ -56,12 +59,35 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// The palette as "A8R8G8B8" entries; entries the file leaves out are opaque
+// white.
+void readPalette(png_structp png, png_infop info, bool trns, PngImage& out) {
+    out.paletteFormat = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    std::memset(out.palette, 0xFF, sizeof(out.palette));
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &entries, &count) && entries) {
+        for (int i = 0; i < count && i < 256; ++i) {
+            out.palette[4 * i + 0] = entries[i].blue;
+            out.palette[4 * i + 1] = entries[i].green;
+            out.palette[4 * i + 2] = entries[i].red;
+        }
+    }
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    if (trns && png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) && alpha) {
+        for (int i = 0; i < alphaCount && i < 256; ++i)
+            out.palette[4 * i + 3] = alpha[i];
+    }
+}
+
 // The jumping frame: plain locals only, so that libpng's long jump skips no
 // destructor. Returns false when libpng failed.
 bool decode(Context* ctx) {
     png_structp png = ctx->png;
     png_infop info = ctx->info;
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
 
     png_set_read_fn(png, ctx, readData);
     png_set_sig_bytes(png, 8);
@@ -94,34 +120,29 @@ bool decode(Context* ctx) {
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     switch (colour) {
-    case PNG_COLOR_TYPE_GRAY: out.format = gr::SurfaceFormat::SURFACE_L8; break;
-    case PNG_COLOR_TYPE_RGB: out.format = gr::SurfaceFormat::SURFACE_B8G8R8; break;
-    case PNG_COLOR_TYPE_PALETTE: out.format = gr::SurfaceFormat::SURFACE_P8; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: out.format = gr::SurfaceFormat::SURFACE_A8L8; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: out.format = gr::SurfaceFormat::SURFACE_A8B8G8R8; break;
-    default: png_error(png, "unexpected colour type");
+    case PNG_COLOR_TYPE_GRAY:
+        out.format = gr::SurfaceFormat::SURFACE_L8;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        out.format = gr::SurfaceFormat::SURFACE_B8G8R8;
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        out.format = gr::SurfaceFormat::SURFACE_P8;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        out.format = gr::SurfaceFormat::SURFACE_A8L8;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        out.format = gr::SurfaceFormat::SURFACE_A8B8G8R8;
+        break;
+    default:
+        png_error(png, "unexpected colour type");
     }
-    if (depth != 8) png_error(png, "unexpected bit depth");
+    if (depth != 8)
+        png_error(png, "unexpected bit depth");
 
-    if (colour == PNG_COLOR_TYPE_PALETTE) {
-        out.paletteFormat = gr::SurfaceFormat::SURFACE_A8R8G8B8;
-        std::memset(out.palette, 0xFF, sizeof(out.palette));
-        png_colorp entries = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &entries, &count) && entries) {
-            for (int i = 0; i < count && i < 256; ++i) {
-                out.palette[4 * i + 0] = entries[i].blue;
-                out.palette[4 * i + 1] = entries[i].green;
-                out.palette[4 * i + 2] = entries[i].red;
-            }
-        }
-        png_bytep alpha = nullptr;
-        int alphaCount = 0;
-        if (trns && png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) && alpha) {
-            for (int i = 0; i < alphaCount && i < 256; ++i)
-                out.palette[4 * i + 3] = alpha[i];
-        }
-    }
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        readPalette(png, info, trns, out);
 
     size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != static_cast<size_t>(out.format.getPitch(out.width)))
@@ -150,7 +171,8 @@ void decodePng(io::InputStream* in, const char* name, int64_t maxBytes, PngImage
     int got = 0;
     while (got < 8) {
         int n = in->read(signature + got, 8 - got);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         got += n;
     }
     if (got < 8 || png_sig_cmp(signature, 0, 8) != 0)

@@ -19,7 +19,7 @@ struct PngImage {
     gr::SurfaceFormat format;
     gr::SurfaceFormat paletteFormat;
     uint8_t palette[256 * 4];
-    std::vector<uint8_t> pixels;  // rows of format.getPitch(width) bytes, top first
+    std::vector<uint8_t> pixels; // rows of format.getPitch(width) bytes, top first
 };
 
 // Decodes the whole file (its 8 signature bytes not yet read). Throws

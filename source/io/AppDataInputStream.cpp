@@ -34,10 +34,17 @@ int AppDataInputStream::read(void* buffer, int n) {
 bool AppDataInputStream::seek(int offset, int origin) {
     int whence;
     switch (origin) {
-    case 0: whence = SEEK_SET; break;
-    case 1: whence = SEEK_CUR; break;
-    case 2: whence = SEEK_END; break;
-    default: return false;
+    case 0:
+        whence = SEEK_SET;
+        break;
+    case 1:
+        whence = SEEK_CUR;
+        break;
+    case 2:
+        whence = SEEK_END;
+        break;
+    default:
+        return false;
     }
     return std::fseek(m_file, offset, whence) == 0;
 }

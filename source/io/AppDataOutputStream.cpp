@@ -120,8 +120,7 @@ AppDataOutputStream::~AppDataOutputStream() {
     try {
         close();
     } catch (const lang::Throwable& e) {
-        lang::debugPrint("Failed to save %s, the previous file is kept: %s\n", m_path.c_str(),
-                         e.getMessage().c_str());
+        lang::debugPrint("Failed to save %s, the previous file is kept: %s\n", m_path.c_str(), e.getMessage().c_str());
     }
 }
 
@@ -162,8 +161,6 @@ void AppDataOutputStream::discard() {
     removeTemp();
 }
 
-void AppDataOutputStream::removeTemp() {
-    ::unlink(m_tempPath.c_str());
-}
+void AppDataOutputStream::removeTemp() { ::unlink(m_tempPath.c_str()); }
 
 } // namespace io

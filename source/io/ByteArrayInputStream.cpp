@@ -6,9 +6,7 @@ namespace io {
 
 ByteArrayInputStream::ByteArrayInputStream() = default;
 
-ByteArrayInputStream::ByteArrayInputStream(const void* data, int size) {
-    setData(data, size);
-}
+ByteArrayInputStream::ByteArrayInputStream(const void* data, int size) { setData(data, size); }
 
 ByteArrayInputStream::~ByteArrayInputStream() = default;
 
@@ -45,10 +43,17 @@ int ByteArrayInputStream::skip(int n) {
 bool ByteArrayInputStream::seek(int offset, int origin) {
     long long target;
     switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<long long>(pos_) + offset; break;
-    case 2: target = static_cast<long long>(size()) + offset; break;
-    default: return false;
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = static_cast<long long>(pos_) + offset;
+        break;
+    case 2:
+        target = static_cast<long long>(size()) + offset;
+        break;
+    default:
+        return false;
     }
     if (target < 0 || target > size())
         return false;
@@ -56,12 +61,8 @@ bool ByteArrayInputStream::seek(int offset, int origin) {
     return true;
 }
 
-int ByteArrayInputStream::available() {
-    return size() - pos_;
-}
+int ByteArrayInputStream::available() { return size() - pos_; }
 
-lang::String ByteArrayInputStream::toString() {
-    return lang::String("ByteArrayInputStream");
-}
+lang::String ByteArrayInputStream::toString() { return lang::String("ByteArrayInputStream"); }
 
 } // namespace io

@@ -20,8 +20,6 @@ int ByteArrayOutputStream::write(const void* buffer, int n) {
     return n;
 }
 
-lang::String ByteArrayOutputStream::toString() {
-    return lang::String("ByteArrayOutputStream");
-}
+lang::String ByteArrayOutputStream::toString() { return lang::String("ByteArrayOutputStream"); }
 
 } // namespace io

@@ -46,9 +46,7 @@ void DataInputStream::readFully(void* buffer, int n) {
         throw IOException(lang::Format("Unexpected end of file in {0}.", toString()));
 }
 
-bool DataInputStream::readBoolean() {
-    return readByte() != 0;
-}
+bool DataInputStream::readBoolean() { return readByte() != 0; }
 
 int8_t DataInputStream::readByte() {
     uint8_t b;
@@ -56,9 +54,7 @@ int8_t DataInputStream::readByte() {
     return static_cast<int8_t>(b);
 }
 
-char DataInputStream::readChar() {
-    return static_cast<char>(readByte());
-}
+char DataInputStream::readChar() { return static_cast<char>(readByte()); }
 
 lang::String DataInputStream::readString(int n) {
     lang::String text;
@@ -108,7 +104,8 @@ char* DataInputStream::readUTF(char* buffer, int capacity) {
     if (len < 0)
         throw IOException(lang::Format("Invalid UTF-8 data in {0}.", toString()));
     if (len >= capacity)
-        throw IOException(lang::Format("Too small buffer ({0}) for UTF-8 data in {1}.", numberText(capacity), toString()));
+        throw IOException(
+            lang::Format("Too small buffer ({0}) for UTF-8 data in {1}.", numberText(capacity), toString()));
     readFully(buffer, len);
     buffer[len] = 0;
     return buffer;

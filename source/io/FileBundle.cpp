@@ -54,9 +54,7 @@ int decimal(const char* token) {
     return static_cast<int>(value);
 }
 
-[[noreturn]] void corrupted() {
-    throw DataCorruptedException(lang::Format("FileBundle corrupted"));
-}
+[[noreturn]] void corrupted() { throw DataCorruptedException(lang::Format("FileBundle corrupted")); }
 
 } // namespace
 
@@ -67,13 +65,9 @@ FileBundle::~FileBundle() {
         s_installed = nullptr;
 }
 
-void FileBundle::install(FileBundle* bundle) {
-    s_installed = bundle;
-}
+void FileBundle::install(FileBundle* bundle) { s_installed = bundle; }
 
-FileBundle* FileBundle::installed() {
-    return s_installed;
-}
+FileBundle* FileBundle::installed() { return s_installed; }
 
 void FileBundle::load(const lang::String& baseDirectory, const lang::String& indexPath) {
     std::vector<char> text;
@@ -114,13 +108,9 @@ void FileBundle::loadFromText(const lang::String& baseDirectory, const char* sou
     }
 }
 
-bool FileBundle::contains(const lang::String& name) const {
-    return m_files.containsKey(name);
-}
+bool FileBundle::contains(const lang::String& name) const { return m_files.containsKey(name); }
 
-const FileDescriptor* FileBundle::find(const lang::String& name) const {
-    return m_files.find(name);
-}
+const FileDescriptor* FileBundle::find(const lang::String& name) const { return m_files.find(name); }
 
 const FileDescriptor& FileBundle::entry(const lang::String& name) const {
     const FileDescriptor* fd = m_files.find(name);
@@ -129,16 +119,10 @@ const FileDescriptor& FileBundle::entry(const lang::String& name) const {
     return *fd;
 }
 
-lang::String FileBundle::getDataFile(const lang::String& name) const {
-    return entry(name).dataFile;
-}
+lang::String FileBundle::getDataFile(const lang::String& name) const { return entry(name).dataFile; }
 
-int FileBundle::getOffset(const lang::String& name) const {
-    return entry(name).offset;
-}
+int FileBundle::getOffset(const lang::String& name) const { return entry(name).offset; }
 
-int FileBundle::getSize(const lang::String& name) const {
-    return entry(name).size;
-}
+int FileBundle::getSize(const lang::String& name) const { return entry(name).size; }
 
 } // namespace io

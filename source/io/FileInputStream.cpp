@@ -98,20 +98,34 @@ bool FileInputStream::seek(int offset, int origin) {
     if (m_remaining < 0) {
         int whence;
         switch (origin) {
-        case 0: whence = SEEK_SET; break;
-        case 1: whence = SEEK_CUR; break;
-        case 2: whence = SEEK_END; break;
-        default: return false;
+        case 0:
+            whence = SEEK_SET;
+            break;
+        case 1:
+            whence = SEEK_CUR;
+            break;
+        case 2:
+            whence = SEEK_END;
+            break;
+        default:
+            return false;
         }
         return std::fseek(m_file, offset, whence) == 0;
     }
     long long current = static_cast<long long>(m_regionSize) - m_remaining;
     long long target;
     switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = current + offset; break;
-    case 2: target = static_cast<long long>(m_regionSize) + offset; break;
-    default: return false;
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = current + offset;
+        break;
+    case 2:
+        target = static_cast<long long>(m_regionSize) + offset;
+        break;
+    default:
+        return false;
     }
     if (target < 0 || target > m_regionSize)
         return false;

@@ -7,9 +7,7 @@
 
 namespace io {
 
-PathName::PathName() {
-    reset();
-}
+PathName::PathName() { reset(); }
 
 PathName::PathName(const char* path) {
     reset();
@@ -38,9 +36,7 @@ PathName::PathName(const char* directory, const char* name) {
     parse(work, work + dirLen + 1);
 }
 
-PathName::PathName(const PathName& other) {
-    *this = other;
-}
+PathName::PathName(const PathName& other) { *this = other; }
 
 PathName& PathName::operator=(const PathName& other) {
     if (this == &other)
@@ -174,8 +170,6 @@ PathName PathName::parent() const {
     return PathName(text);
 }
 
-lang::String PathName::fileName() const {
-    return lang::String(m_baseName) + m_extension;
-}
+lang::String PathName::fileName() const { return lang::String(m_baseName) + m_extension; }
 
 } // namespace io

@@ -21,8 +21,7 @@ public:
     // directory with its trailing '/'. Throws IOException
     // "Too long path name: "{0}" and "{1}"" when they do not fit.
     PathName(const char* directory, const char* name);
-    PathName(const lang::String& directory, const lang::String& name)
-        : PathName(directory.c_str(), name.c_str()) {}
+    PathName(const lang::String& directory, const lang::String& name) : PathName(directory.c_str(), name.c_str()) {}
 
     // The texts point into the pool, so copies rebase them onto their own pool.
     PathName(const PathName& other);

@@ -17,11 +17,13 @@ public:
     explicit Array(int size) : Array() { resize(size); }
     Array(int size, const T& value) : Array() {
         resize(size);
-        for (int i = 0; i < size; ++i) m_data[i] = value;
+        for (int i = 0; i < size; ++i)
+            m_data[i] = value;
     }
     Array(const Array& other) : Array() {
         reserve(other.m_size);
-        for (int i = 0; i < other.m_size; ++i) m_data[i] = other.m_data[i];
+        for (int i = 0; i < other.m_size; ++i)
+            m_data[i] = other.m_data[i];
         m_size = other.m_size;
     }
     Array(Array&& other) noexcept : m_data(other.m_data), m_size(other.m_size), m_cap(other.m_cap) {
@@ -88,23 +90,32 @@ public:
 
     // New slots hold the default value; dropped slots are reset to it.
     void resize(int n) {
-        if (n < 0) n = 0;
-        if (n > m_cap) grow(n);
-        for (int i = n; i < m_size; ++i) m_data[i] = T();
+        if (n < 0)
+            n = 0;
+        if (n > m_cap)
+            grow(n);
+        for (int i = n; i < m_size; ++i)
+            m_data[i] = T();
         m_size = n;
     }
-    void reserve(int n) { if (n > m_cap) grow(n); }
+    void reserve(int n) {
+        if (n > m_cap)
+            grow(n);
+    }
     void clear() { resize(0); }
 
     // Removes the item at index, shifting the rest down by one.
     void remove(int index) {
-        if (index < 0 || index >= m_size) return;
-        for (int i = index; i + 1 < m_size; ++i) m_data[i] = std::move(m_data[i + 1]);
+        if (index < 0 || index >= m_size)
+            return;
+        for (int i = index; i + 1 < m_size; ++i)
+            m_data[i] = std::move(m_data[i + 1]);
         m_data[--m_size] = T();
     }
     int indexOf(const T& item) const {
         for (int i = 0; i < m_size; ++i)
-            if (m_data[i] == item) return i;
+            if (m_data[i] == item)
+                return i;
         return -1;
     }
 
@@ -118,13 +129,17 @@ private:
         int cap = 2 * m_cap;
         if (static_cast<long long>(cap) * static_cast<long long>(sizeof(T)) < 32) {
             cap = static_cast<int>(32 / sizeof(T));
-            if (cap < 1) cap = 1;
+            if (cap < 1)
+                cap = 1;
         }
-        if (cap < n) cap = n;
+        if (cap < n)
+            cap = n;
         // Value-initialised, so spare slots of plain types hold zero too.
         T* data = new (std::nothrow) T[cap]();
-        if (!data) throwOutOfMemory();
-        for (int i = 0; i < m_size; ++i) data[i] = std::move(m_data[i]);
+        if (!data)
+            throwOutOfMemory();
+        for (int i = 0; i < m_size; ++i)
+            data[i] = std::move(m_data[i]);
         delete[] m_data;
         m_data = data;
         m_cap = cap;

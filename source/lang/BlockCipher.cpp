@@ -33,7 +33,8 @@ uint8_t xtime(uint8_t x) { return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1B : 0)); }
 uint8_t gmul(uint8_t a, uint8_t b) {
     uint8_t r = 0;
     while (b) {
-        if (b & 1) r ^= a;
+        if (b & 1)
+            r ^= a;
         a = xtime(a);
         b >>= 1;
     }
@@ -52,19 +53,21 @@ bool buildTables(Tables& t) {
         q ^= uint8_t(q << 1);
         q ^= uint8_t(q << 2);
         q ^= uint8_t(q << 4);
-        if (q & 0x80) q ^= 0x09;
+        if (q & 0x80)
+            q ^= 0x09;
         uint8_t x = uint8_t(q ^ rotl8(q, 1) ^ rotl8(q, 2) ^ rotl8(q, 3) ^ rotl8(q, 4));
         t.sbox[p] = uint8_t(x ^ 0x63);
     } while (p != 1);
     t.sbox[0] = 0x63;
-    for (int i = 0; i < 256; ++i) t.inv[t.sbox[i]] = uint8_t(i);
+    for (int i = 0; i < 256; ++i)
+        t.inv[t.sbox[i]] = uint8_t(i);
 
     for (int i = 0; i < 256; ++i) {
         uint8_t s = t.sbox[i];
         uint32_t e = uint32_t(gmul(s, 2)) << 24 | uint32_t(s) << 16 | uint32_t(s) << 8 | gmul(s, 3);
         uint8_t v = t.inv[i];
-        uint32_t d = uint32_t(gmul(v, 14)) << 24 | uint32_t(gmul(v, 9)) << 16 | uint32_t(gmul(v, 13)) << 8 |
-                     gmul(v, 11);
+        uint32_t d =
+            uint32_t(gmul(v, 14)) << 24 | uint32_t(gmul(v, 9)) << 16 | uint32_t(gmul(v, 13)) << 8 | gmul(v, 11);
         for (int k = 0; k < 4; ++k) {
             t.te[k][i] = ror32(e, 8 * k);
             t.td[k][i] = ror32(d, 8 * k);
@@ -84,7 +87,8 @@ const Tables& tables() {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] { ok = buildTables(g_tables); });
-    if (!ok) throw Exception(Format("Tables failed to initialize"));
+    if (!ok)
+        throw Exception(Format("Tables failed to initialize"));
     return g_tables;
 }
 
@@ -105,7 +109,8 @@ uint32_t subWord(const Tables& t, uint32_t w) {
 // Encryption schedule: (nr + 1) * 4 words.
 void expandKey(const Tables& t, const uint8_t* key, int nk, int nr, uint32_t* rk) {
     int total = 4 * (nr + 1);
-    for (int i = 0; i < nk; ++i) rk[i] = load32(key + 4 * i);
+    for (int i = 0; i < nk; ++i)
+        rk[i] = load32(key + 4 * i);
     for (int i = nk; i < total; ++i) {
         uint32_t temp = rk[i - 1];
         if (i % nk == 0)
@@ -187,7 +192,8 @@ bool cpuHasAes() {
 
 __attribute__((target("aes,sse2"))) void hwInvertSchedule(uint8_t* keys, int nr) {
     __m128i k[15];
-    for (int i = 0; i < 15; ++i) k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
+    for (int i = 0; i < 15; ++i)
+        k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
     _mm_store_si128(reinterpret_cast<__m128i*>(keys), k[nr]);
     for (int i = 1; i < nr; ++i)
         _mm_store_si128(reinterpret_cast<__m128i*>(keys + 16 * i), _mm_aesimc_si128(k[nr - i]));
@@ -196,13 +202,15 @@ __attribute__((target("aes,sse2"))) void hwInvertSchedule(uint8_t* keys, int nr)
 
 __attribute__((target("aes,sse2"))) void hwEncryptCbc(const uint8_t* keys, int nr, uint8_t* data, int blocks) {
     __m128i k[15];
-    for (int i = 0; i < 15; ++i) k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
+    for (int i = 0; i < 15; ++i)
+        k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
     __m128i chain = _mm_setzero_si128();
     for (int b = 0; b < blocks; ++b) {
         __m128i* p = reinterpret_cast<__m128i*>(data + 16 * b);
         __m128i s = _mm_xor_si128(_mm_loadu_si128(p), chain);
         s = _mm_xor_si128(s, k[0]);
-        for (int r = 1; r < nr; ++r) s = _mm_aesenc_si128(s, k[r]);
+        for (int r = 1; r < nr; ++r)
+            s = _mm_aesenc_si128(s, k[r]);
         chain = _mm_aesenclast_si128(s, k[nr]);
         _mm_storeu_si128(p, chain);
     }
@@ -211,7 +219,8 @@ __attribute__((target("aes,sse2"))) void hwEncryptCbc(const uint8_t* keys, int n
 // CBC decryption has no chain dependency between blocks, so four run at once.
 __attribute__((target("aes,sse2"))) void hwDecryptCbc(const uint8_t* keys, int nr, uint8_t* data, int blocks) {
     __m128i k[15];
-    for (int i = 0; i < 15; ++i) k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
+    for (int i = 0; i < 15; ++i)
+        k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
     __m128i prev = _mm_setzero_si128();
     int b = 0;
     for (; b + 4 <= blocks; b += 4) {
@@ -240,7 +249,8 @@ __attribute__((target("aes,sse2"))) void hwDecryptCbc(const uint8_t* keys, int n
         __m128i* p = reinterpret_cast<__m128i*>(data + 16 * b);
         __m128i c = _mm_loadu_si128(p);
         __m128i s = _mm_xor_si128(c, k[0]);
-        for (int r = 1; r < nr; ++r) s = _mm_aesdec_si128(s, k[r]);
+        for (int r = 1; r < nr; ++r)
+            s = _mm_aesdec_si128(s, k[r]);
         _mm_storeu_si128(p, _mm_xor_si128(_mm_aesdeclast_si128(s, k[nr]), prev));
         prev = c;
     }
@@ -258,17 +268,19 @@ bool useHardware() { return g_hwAvailable && g_hwEnabled.load(std::memory_order_
 } // namespace
 
 BlockCipher::BlockCipher(bool randomPadding)
-    : m_randomPadding(randomPadding), m_keyState(0), m_nk(8), m_nr(14), m_key(), m_schedule(),
-      m_hwSchedule() {}
+    : m_randomPadding(randomPadding), m_keyState(0), m_nk(8), m_nr(14), m_key(), m_schedule(), m_hwSchedule() {}
 
 BlockCipher::~BlockCipher() {
     // Key material should not linger in freed memory.
     volatile uint8_t* k = m_key;
-    for (int i = 0; i < KEY_SIZE; ++i) k[i] = 0;
+    for (int i = 0; i < KEY_SIZE; ++i)
+        k[i] = 0;
     volatile uint32_t* s = m_schedule;
-    for (int i = 0; i < 4 * 15; ++i) s[i] = 0;
+    for (int i = 0; i < 4 * 15; ++i)
+        s[i] = 0;
     volatile uint8_t* h = m_hwSchedule;
-    for (int i = 0; i < 16 * 15; ++i) h[i] = 0;
+    for (int i = 0; i < 16 * 15; ++i)
+        h[i] = 0;
 }
 
 bool BlockCipher::hardwareAccelerated() { return useHardware(); }
@@ -276,27 +288,34 @@ bool BlockCipher::hardwareAccelerated() { return useHardware(); }
 bool BlockCipher::setHardwareEnabled(bool enabled) { return g_hwEnabled.exchange(enabled); }
 
 void BlockCipher::prepare(const uint8_t* key, int state) {
-    if (m_keyState == state && std::memcmp(m_key, key, KEY_SIZE) == 0) return;
+    if (m_keyState == state && std::memcmp(m_key, key, KEY_SIZE) == 0)
+        return;
     const Tables& t = tables();
     std::memcpy(m_key, key, KEY_SIZE);
     expandKey(t, key, m_nk, m_nr, m_schedule);
     // The instructions take the round keys as the standard's byte sequence.
-    for (int i = 0; i < 4 * (m_nr + 1); ++i) store32(m_hwSchedule + 4 * i, m_schedule[i]);
+    for (int i = 0; i < 4 * (m_nr + 1); ++i)
+        store32(m_hwSchedule + 4 * i, m_schedule[i]);
 #ifdef TVH_AESNI
-    if (state == 2 && g_hwAvailable) hwInvertSchedule(m_hwSchedule, m_nr);
+    if (state == 2 && g_hwAvailable)
+        hwInvertSchedule(m_hwSchedule, m_nr);
 #endif
-    if (state == 2) invertSchedule(t, m_nr, m_schedule);
+    if (state == 2)
+        invertSchedule(t, m_nr, m_schedule);
     m_keyState = state;
 }
 
 Array<uint8_t> BlockCipher::encryptPadded(const uint8_t* key, const void* data, int length) {
-    if (length < 0 || (length > 0 && !data)) throw Exception(Format("Encryption failed: invalid input"));
+    if (length < 0 || (length > 0 && !data))
+        throw Exception(Format("Encryption failed: invalid input"));
     int n = (length + 16) / 16 * 16;
     int pad = n - length;
     Array<uint8_t> out(n);
     uint8_t* buf = out.data();
-    if (length > 0) std::memcpy(buf, data, static_cast<size_t>(length));
-    for (int i = length; i < n - 1; ++i) buf[i] = m_randomPadding ? static_cast<uint8_t>(std::rand()) : uint8_t(pad);
+    if (length > 0)
+        std::memcpy(buf, data, static_cast<size_t>(length));
+    for (int i = length; i < n - 1; ++i)
+        buf[i] = m_randomPadding ? static_cast<uint8_t>(std::rand()) : uint8_t(pad);
     buf[n - 1] = uint8_t(pad);
 
     prepare(key, 1);
@@ -311,7 +330,8 @@ Array<uint8_t> BlockCipher::encryptPadded(const uint8_t* key, const void* data, 
     uint8_t chain[16] = {0};
     for (int b = 0; b < blocks; ++b) {
         uint8_t* p = buf + 16 * b;
-        for (int i = 0; i < 16; ++i) p[i] ^= chain[i];
+        for (int i = 0; i < 16; ++i)
+            p[i] ^= chain[i];
         encryptBlock(t, m_schedule, m_nr, p, p);
         std::memcpy(chain, p, 16);
     }
@@ -342,7 +362,8 @@ Array<uint8_t> BlockCipher::decryptPadded(const uint8_t* key, const void* data, 
             uint8_t* p = buf + 16 * b;
             std::memcpy(cipher, p, 16);
             decryptBlock(t, m_schedule, m_nr, p, p);
-            for (int i = 0; i < 16; ++i) p[i] ^= chain[i];
+            for (int i = 0; i < 16; ++i)
+                p[i] ^= chain[i];
             std::memcpy(chain, cipher, 16);
         }
     }

@@ -27,17 +27,24 @@ int printNumber(char* buffer, int room, const char* printfFormat, double value, 
     int iv = 0;
     if (integer) {
         double t = std::trunc(value);
-        if (std::isnan(t)) t = 0;
-        iv = t >= static_cast<double>(INT_MAX) ? INT_MAX : t <= static_cast<double>(INT_MIN) ? INT_MIN : static_cast<int>(t);
+        if (std::isnan(t))
+            t = 0;
+        iv = t >= static_cast<double>(INT_MAX)   ? INT_MAX
+             : t <= static_cast<double>(INT_MIN) ? INT_MIN
+                                                 : static_cast<int>(t);
     }
     auto render = [&](char* out, size_t size) {
-        if (!integer) return std::snprintf(out, size, printfFormat, value);
-        if (letter == 'x' || letter == 'X') return std::snprintf(out, size, printfFormat, static_cast<unsigned>(iv));
+        if (!integer)
+            return std::snprintf(out, size, printfFormat, value);
+        if (letter == 'x' || letter == 'X')
+            return std::snprintf(out, size, printfFormat, static_cast<unsigned>(iv));
         return std::snprintf(out, size, printfFormat, iv);
     };
     n = render(tmp, sizeof(tmp));
-    if (n < 0) n = 0;
-    if (n < static_cast<int>(sizeof(tmp))) return store(buffer, room, tmp, n);
+    if (n < 0)
+        n = 0;
+    if (n < static_cast<int>(sizeof(tmp)))
+        return store(buffer, room, tmp, n);
     std::string big(static_cast<size_t>(n) + 1, '\0');
     render(big.data(), big.size());
     return store(buffer, room, big.data(), n);
@@ -46,9 +53,11 @@ int printNumber(char* buffer, int room, const char* printfFormat, double value, 
 } // namespace
 
 int Formattable::format(char* buffer, int room, const char* pattern) const {
-    if (m_kind == STRING) return store(buffer, room, m_text.c_str(), m_text.length());
+    if (m_kind == STRING)
+        return store(buffer, room, m_text.c_str(), m_text.length());
     if (m_kind != NUMBER) {
-        if (buffer && room > 0) buffer[0] = 0;
+        if (buffer && room > 0)
+            buffer[0] = 0;
         return 0;
     }
 
@@ -69,7 +78,8 @@ int Formattable::format(char* buffer, int room, const char* pattern) const {
                 ++decimals;
             } else {
                 digitsBefore = true;
-                if (c == '0') ++width;
+                if (c == '0')
+                    ++width;
             }
         }
     }

@@ -34,7 +34,10 @@ public:
         Entry* operator->() const { return m_entry; }
         const K& key() const { return m_entry->key; }
         V& value() const { return m_entry->value; }
-        Iterator& operator++() { advance(); return *this; }
+        Iterator& operator++() {
+            advance();
+            return *this;
+        }
         bool operator==(const Iterator& o) const { return m_entry == o.m_entry; }
         bool operator!=(const Iterator& o) const { return m_entry != o.m_entry; }
 
@@ -44,16 +47,23 @@ public:
         int m_bucket = 0;
         Entry* m_entry = nullptr;
 
-        Iterator(const Hashtable* table, int bucket, Entry* entry)
-            : m_table(table), m_bucket(bucket), m_entry(entry) {
-            if (m_entry && !m_entry->used) advance();
+        Iterator(const Hashtable* table, int bucket, Entry* entry) : m_table(table), m_bucket(bucket), m_entry(entry) {
+            if (m_entry && !m_entry->used)
+                advance();
         }
         void advance() {
             Entry* e = m_entry ? m_entry->next : nullptr;
             for (;;) {
-                while (e && !e->used) e = e->next;
-                if (e) { m_entry = e; return; }
-                if (++m_bucket >= m_table->m_bucketCount) { m_entry = nullptr; return; }
+                while (e && !e->used)
+                    e = e->next;
+                if (e) {
+                    m_entry = e;
+                    return;
+                }
+                if (++m_bucket >= m_table->m_bucketCount) {
+                    m_entry = nullptr;
+                    return;
+                }
                 e = &m_table->m_buckets[m_bucket];
             }
         }
@@ -102,11 +112,13 @@ public:
 
     // Returns false when the key was not there.
     bool remove(const K& key) {
-        if (m_used == 0) return false;
+        if (m_used == 0)
+            return false;
         Entry* head = &m_buckets[bucketOf(key)];
         Entry* prev = nullptr;
         for (Entry* e = head; e; prev = e, e = e->next) {
-            if (!e->used || !(e->key == key)) continue;
+            if (!e->used || !(e->key == key))
+                continue;
             resetEntry(e);
             --m_used;
             if (e != head) {
@@ -123,7 +135,8 @@ public:
     void clear() {
         for (int b = 0; b < m_bucketCount; ++b)
             for (Entry* e = &m_buckets[b]; e; e = e->next)
-                if (e->used) resetEntry(e);
+                if (e->used)
+                    resetEntry(e);
         m_used = 0;
     }
 
@@ -138,7 +151,8 @@ public:
 
     // The bucket a key lives in for the current bucket count (-1 when empty).
     int bucketOf(const K& key) const {
-        if (m_bucketCount == 0) return -1;
+        if (m_bucketCount == 0)
+            return -1;
         return (H()(key) & 0x7FFFFFFF) % m_bucketCount;
     }
 
@@ -150,7 +164,8 @@ public:
     void forEach(F&& fn) const {
         for (int b = 0; b < m_bucketCount; ++b)
             for (Entry* e = &m_buckets[b]; e; e = e->next)
-                if (e->used) fn(static_cast<const K&>(e->key), e->value);
+                if (e->used)
+                    fn(static_cast<const K&>(e->key), e->value);
     }
 
 private:
@@ -163,9 +178,11 @@ private:
     int m_outOfLine = 0;
 
     Entry* lookup(const K& key) const {
-        if (m_used == 0) return nullptr;
+        if (m_used == 0)
+            return nullptr;
         for (Entry* e = &m_buckets[bucketOf(key)]; e; e = e->next)
-            if (e->used && e->key == key) return e;
+            if (e->used && e->key == key)
+                return e;
         return nullptr;
     }
 
@@ -174,12 +191,15 @@ private:
         Entry* head = &m_buckets[bucketOf(key)];
         Entry* spare = nullptr;
         for (Entry* e = head; e; e = e->next) {
-            if (!e->used) spare = e;
-            else if (e->key == key) return e;
+            if (!e->used)
+                spare = e;
+            else if (e->key == key)
+                return e;
         }
         if (!spare) {
             spare = new (std::nothrow) Entry();
-            if (!spare) throwOutOfMemory();
+            if (!spare)
+                throwOutOfMemory();
             spare->next = head->next;
             head->next = spare;
             ++m_outOfLine;
@@ -198,17 +218,18 @@ private:
     }
 
     static int nextBucketCount(int count) {
-        static const int primes[] = {37, 67, 131, 257, 521, 1031, 2053, 4099,
-                                     8209, 16411, 32771, 65543, 129403};
+        static const int primes[] = {37, 67, 131, 257, 521, 1031, 2053, 4099, 8209, 16411, 32771, 65543, 129403};
         for (int p : primes)
-            if (p > count) return p;
+            if (p > count)
+                return p;
         return (count + 129403) | 1;
     }
 
     void rehash() {
         int newCount = nextBucketCount(m_bucketCount);
         Entry* newBuckets = new (std::nothrow) Entry[newCount];
-        if (!newBuckets) throwOutOfMemory();
+        if (!newBuckets)
+            throwOutOfMemory();
 
         Entry* oldBuckets = m_buckets;
         int oldCount = m_bucketCount;
@@ -220,7 +241,8 @@ private:
 
         for (int b = 0; b < oldCount; ++b) {
             for (Entry* e = &oldBuckets[b]; e; e = e->next) {
-                if (!e->used) continue;
+                if (!e->used)
+                    continue;
                 Entry* n = insert(e->key);
                 n->value = std::move(e->value);
             }

@@ -30,21 +30,40 @@ template <class T>
 class Ptr {
 public:
     Ptr() : m_obj(nullptr) {}
-    Ptr(T* obj) : m_obj(obj) { if (m_obj) m_obj->addReference(); }
-    Ptr(const Ptr& other) : m_obj(other.m_obj) { if (m_obj) m_obj->addReference(); }
+    Ptr(T* obj) : m_obj(obj) {
+        if (m_obj)
+            m_obj->addReference();
+    }
+    Ptr(const Ptr& other) : m_obj(other.m_obj) {
+        if (m_obj)
+            m_obj->addReference();
+    }
     template <class U>
-    Ptr(const Ptr<U>& other) : m_obj(other.get()) { if (m_obj) m_obj->addReference(); }
+    Ptr(const Ptr<U>& other) : m_obj(other.get()) {
+        if (m_obj)
+            m_obj->addReference();
+    }
     Ptr(Ptr&& other) noexcept : m_obj(other.m_obj) { other.m_obj = nullptr; }
-    ~Ptr() { if (m_obj) drop(m_obj); }
+    ~Ptr() {
+        if (m_obj)
+            drop(m_obj);
+    }
 
-    Ptr& operator=(const Ptr& other) { reset(other.m_obj); return *this; }
-    Ptr& operator=(T* obj) { reset(obj); return *this; }
+    Ptr& operator=(const Ptr& other) {
+        reset(other.m_obj);
+        return *this;
+    }
+    Ptr& operator=(T* obj) {
+        reset(obj);
+        return *this;
+    }
     Ptr& operator=(Ptr&& other) noexcept {
         if (this != &other) {
             T* old = m_obj;
             m_obj = other.m_obj;
             other.m_obj = nullptr;
-            if (old) drop(old);
+            if (old)
+                drop(old);
         }
         return *this;
     }
@@ -52,10 +71,12 @@ public:
     // Takes the new object before releasing the old one, so resetting to an
     // object the old one owns stays safe.
     void reset(T* obj = nullptr) {
-        if (obj) obj->addReference();
+        if (obj)
+            obj->addReference();
         T* old = m_obj;
         m_obj = obj;
-        if (old) drop(old);
+        if (old)
+            drop(old);
     }
 
     T* get() const { return m_obj; }
@@ -70,13 +91,22 @@ public:
     T& operator*() const { return *m_obj; }
     explicit operator bool() const { return m_obj != nullptr; }
 
-    template <class U> bool operator==(const Ptr<U>& o) const { return m_obj == o.get(); }
-    template <class U> bool operator!=(const Ptr<U>& o) const { return m_obj != o.get(); }
+    template <class U>
+    bool operator==(const Ptr<U>& o) const {
+        return m_obj == o.get();
+    }
+    template <class U>
+    bool operator!=(const Ptr<U>& o) const {
+        return m_obj != o.get();
+    }
     bool operator==(const T* o) const { return m_obj == o; }
     bool operator!=(const T* o) const { return m_obj != o; }
     bool operator==(decltype(nullptr)) const { return m_obj == nullptr; }
     bool operator!=(decltype(nullptr)) const { return m_obj != nullptr; }
-    template <class U> bool operator<(const Ptr<U>& o) const { return m_obj < o.get(); }
+    template <class U>
+    bool operator<(const Ptr<U>& o) const {
+        return m_obj < o.get();
+    }
 
 private:
     T* m_obj;

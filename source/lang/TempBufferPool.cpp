@@ -25,7 +25,8 @@ TempBuffer& TempBuffer::operator=(TempBuffer&& other) noexcept {
 }
 
 void TempBuffer::release() {
-    if (!m_data) return;
+    if (!m_data)
+        return;
     if (m_index >= 0)
         TempBufferPool::get().release(m_index);
     else
@@ -42,7 +43,8 @@ TempBufferPool& TempBufferPool::get() {
 
 TempBufferPool::TempBufferPool() : m_block(nullptr), m_used(0), m_capacity(CAPACITY), m_record(), m_records(0) {
     m_block = static_cast<char*>(std::aligned_alloc(16, CAPACITY));
-    if (!m_block) throwOutOfMemory();
+    if (!m_block)
+        throwOutOfMemory();
 }
 
 TempBufferPool::~TempBufferPool() { std::free(m_block); }
@@ -57,14 +59,17 @@ TempBuffer TempBufferPool::allocate(int size) {
     }
     // Outside the pool's limits: an ordinary heap block, freed by the buffer.
     void* data = std::aligned_alloc(16, static_cast<size_t>(rounded));
-    if (!data) throwOutOfMemory();
+    if (!data)
+        throwOutOfMemory();
     return TempBuffer(data, rounded, -1);
 }
 
 void TempBufferPool::release(int index) {
-    if (index < 0 || index >= m_records) return;
+    if (index < 0 || index >= m_records)
+        return;
     m_record[index].free = true;
-    if (index != m_records - 1) return;
+    if (index != m_records - 1)
+        return;
     while (m_records > 0 && m_record[m_records - 1].free) {
         --m_records;
         m_used -= m_record[m_records].size;

@@ -22,7 +22,8 @@ Thread::Thread(const FuncBase& body, bool waitOnDestroy)
 }
 
 Thread::~Thread() {
-    if (!m_thread.joinable()) return;
+    if (!m_thread.joinable())
+        return;
     if (m_waitOnDestroy && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
     else
@@ -47,29 +48,35 @@ void Thread::run(FuncBase* body, std::shared_ptr<std::atomic<bool>> running) {
 }
 
 void Thread::join() {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
 }
 
 int Thread::priority() const {
-    if (!m_thread.joinable()) return 0;
+    if (!m_thread.joinable())
+        return 0;
     int policy = 0;
     sched_param param{};
     std::thread& t = const_cast<std::thread&>(m_thread);
-    if (pthread_getschedparam(t.native_handle(), &policy, &param) != 0) return 0;
+    if (pthread_getschedparam(t.native_handle(), &policy, &param) != 0)
+        return 0;
     return param.sched_priority;
 }
 
 bool Thread::setPriority(int priority) {
-    if (!m_thread.joinable()) return false;
+    if (!m_thread.joinable())
+        return false;
     int policy = 0;
     sched_param param{};
-    if (pthread_getschedparam(m_thread.native_handle(), &policy, &param) != 0) return false;
+    if (pthread_getschedparam(m_thread.native_handle(), &policy, &param) != 0)
+        return false;
     param.sched_priority = priority;
     return pthread_setschedparam(m_thread.native_handle(), policy, &param) == 0;
 }
 
 void Thread::sleep(int millis) {
-    if (millis > 0) std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+    if (millis > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
 }
 
 } // namespace lang

@@ -52,7 +52,8 @@ void Throwable::report() const {
     std::printf("EXCEPTION: %s\n", message.c_str());
     std::fflush(stdout);
     MessageBoxHandler handler = g_messageBox.load();
-    if (!handler || headless()) handler = defaultMessageBox;
+    if (!handler || headless())
+        handler = defaultMessageBox;
     if (handler(message.c_str(), "C++ Exception Generated!") == MessageBoxAnswer::Abort)
         std::exit(-1);
 }

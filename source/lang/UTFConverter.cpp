@@ -23,7 +23,8 @@ void write16(uint8_t* p, uint32_t v, bool bigEndian) {
 bool UTFConverter::decode(const uint8_t* src, const uint8_t* srcEnd, int* srcBytes, uint32_t* codePoint) const {
     *srcBytes = 0;
     const long avail = srcEnd - src;
-    if (avail <= 0) return false;
+    if (avail <= 0)
+        return false;
 
     switch (m_encoding) {
     case ASCII:
@@ -38,13 +39,17 @@ bool UTFConverter::decode(const uint8_t* src, const uint8_t* srcEnd, int* srcByt
             *codePoint = lead;
             return true;
         }
-        if ((lead & 0xC0) != 0xC0) return false; // continuation byte as lead
+        if ((lead & 0xC0) != 0xC0)
+            return false; // continuation byte as lead
         int extra = 0;
-        for (uint8_t bit = 0x20; (lead & bit) && bit; bit >>= 1) ++extra;
+        for (uint8_t bit = 0x20; (lead & bit) && bit; bit >>= 1)
+            ++extra;
         int follow = extra + 1;
-        if (follow > 3 || avail < 1 + follow) return false;
+        if (follow > 3 || avail < 1 + follow)
+            return false;
         uint32_t cp = lead & (0x3Fu >> follow);
-        for (int i = 1; i <= follow; ++i) cp = (cp << 6) | (src[i] & 0x3Fu);
+        for (int i = 1; i <= follow; ++i)
+            cp = (cp << 6) | (src[i] & 0x3Fu);
         *codePoint = cp;
         *srcBytes = 1 + follow;
         return true;
@@ -62,9 +67,11 @@ bool UTFConverter::decode(const uint8_t* src, const uint8_t* srcEnd, int* srcByt
         if (first >= 0xD800 && first <= 0xDBFF) {
             // A high surrogate needs its low half; without it the pair
             // formula would invent an unrelated code point.
-            if (avail < 4) return false;
+            if (avail < 4)
+                return false;
             uint32_t second = read16(src + 2, be);
-            if (second < 0xDC00 || second > 0xDFFF) return false;
+            if (second < 0xDC00 || second > 0xDFFF)
+                return false;
             *codePoint = (first << 10) + second - 0x35FDC00;
             *srcBytes = 4;
             return true;
@@ -98,29 +105,34 @@ bool UTFConverter::encode(uint8_t* dst, uint8_t* dstEnd, int* dstBytes, uint32_t
 
     switch (m_encoding) {
     case ASCII:
-        if (cp >= 128 || room < 1) return false;
+        if (cp >= 128 || room < 1)
+            return false;
         dst[0] = uint8_t(cp);
         *dstBytes = 1;
         return true;
 
     case UTF8:
         if (cp < 0x80) {
-            if (room < 1) return false;
+            if (room < 1)
+                return false;
             dst[0] = uint8_t(cp);
             *dstBytes = 1;
         } else if (cp < 0x800) {
-            if (room < 2) return false;
+            if (room < 2)
+                return false;
             dst[0] = uint8_t(0xC0 | (cp >> 6));
             dst[1] = uint8_t(0x80 | (cp & 0x3F));
             *dstBytes = 2;
         } else if (cp < 0x10000) {
-            if (room < 3) return false;
+            if (room < 3)
+                return false;
             dst[0] = uint8_t(0xE0 | (cp >> 12));
             dst[1] = uint8_t(0x80 | ((cp >> 6) & 0x3F));
             dst[2] = uint8_t(0x80 | (cp & 0x3F));
             *dstBytes = 3;
         } else if (cp < 0x200000) {
-            if (room < 4) return false;
+            if (room < 4)
+                return false;
             dst[0] = uint8_t(0xF0 | (cp >> 18));
             dst[1] = uint8_t(0x80 | ((cp >> 12) & 0x3F));
             dst[2] = uint8_t(0x80 | ((cp >> 6) & 0x3F));
@@ -135,12 +147,14 @@ bool UTFConverter::encode(uint8_t* dst, uint8_t* dstEnd, int* dstBytes, uint32_t
     case UTF16LE: {
         bool be = m_encoding == UTF16BE;
         if (cp < 0x10000) {
-            if (room < 2) return false;
+            if (room < 2)
+                return false;
             write16(dst, cp, be);
             *dstBytes = 2;
             return true;
         }
-        if (cp >= 0x110000 || room < 4) return false;
+        if (cp >= 0x110000 || room < 4)
+            return false;
         uint32_t v = cp - 0x10000;
         write16(dst, 0xD800 + (v >> 10), be);
         write16(dst + 2, 0xDC00 + (v & 0x3FF), be);
@@ -150,7 +164,8 @@ bool UTFConverter::encode(uint8_t* dst, uint8_t* dstEnd, int* dstBytes, uint32_t
 
     case UTF32BE:
     case UTF32LE:
-        if (room < 4) return false;
+        if (room < 4)
+            return false;
         for (int i = 0; i < 4; ++i) {
             int shift = m_encoding == UTF32BE ? 24 - 8 * i : 8 * i;
             dst[i] = uint8_t(cp >> shift);

@@ -113,7 +113,6 @@ struct Bound<R (*)(T&, A...), Fn> {
 } // namespace detail
 
 template <auto Fn>
-inline constexpr Thunk<typename detail::Bound<decltype(Fn), Fn>::Object> bind{
-    &detail::Bound<decltype(Fn), Fn>::call};
+inline constexpr Thunk<typename detail::Bound<decltype(Fn), Fn>::Object> bind{&detail::Bound<decltype(Fn), Fn>::call};
 
 } // namespace lua

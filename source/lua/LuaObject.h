@@ -37,14 +37,12 @@ public:
     template <class T, class U, class R, class... A>
     void registerMethod(const char* name, T* object, R (U::*fn)(A...)) {
         using Fn = R (U::*)(A...);
-        registerClosure(name, &detail::MethodBinding<U, Fn, R, A...>::thunk, static_cast<U*>(object), &fn,
-                        sizeof(fn));
+        registerClosure(name, &detail::MethodBinding<U, Fn, R, A...>::thunk, static_cast<U*>(object), &fn, sizeof(fn));
     }
     template <class T, class U, class R, class... A>
     void registerMethod(const char* name, T* object, R (U::*fn)(A...) const) {
         using Fn = R (U::*)(A...) const;
-        registerClosure(name, &detail::MethodBinding<U, Fn, R, A...>::thunk, static_cast<U*>(object), &fn,
-                        sizeof(fn));
+        registerClosure(name, &detail::MethodBinding<U, Fn, R, A...>::thunk, static_cast<U*>(object), &fn, sizeof(fn));
     }
     // The same, for a method of the derived class itself.
     template <class U, class R, class... A>
@@ -78,8 +76,7 @@ public:
 
 private:
     void registerFunction(const char* name, int (*thunk)(lua_State*), void* object);
-    void registerClosure(const char* name, int (*thunk)(lua_State*), void* object, const void* method,
-                         int methodSize);
+    void registerClosure(const char* name, int (*thunk)(lua_State*), void* object, const void* method, int methodSize);
 };
 
 } // namespace lua

@@ -53,9 +53,7 @@ lang::String completeErrorText(lua_State* L, int valueIndex, int firstLevel) {
 
 // A message whose text is shown as it is: a Lua message may hold braces and
 // backslashes, which a format text would read as placeholders and escapes.
-lang::LuaException literalException(const lang::String& text) {
-    return lang::LuaException(lang::Format("{0}", text));
-}
+lang::LuaException literalException(const lang::String& text) { return lang::LuaException(lang::Format("{0}", text)); }
 
 // Reached only for errors outside any protected call (for example a failing
 // metamethod during a table access from native code). The interpreter has
@@ -87,7 +85,7 @@ int messageHandler(lua_State* L) {
 
 struct ChunkReader {
     io::InputStream* in;
-    int remaining;  // -1 when the stream cannot tell its size
+    int remaining; // -1 when the stream cannot tell its size
     char buffer[CHUNK_PIECE];
     std::exception_ptr failure;
 };
@@ -171,6 +169,10 @@ LuaState::~LuaState() {
         lua_close(m_state);
 }
 
+void LuaState::setCallContext(const lang::String& name, const lang::String& context) { m_callContexts[name] = context; }
+
+lang::String LuaState::callContext(const lang::String& name) const { return m_callContexts.get(name); }
+
 LuaState* LuaState::fromState(lua_State* L) {
     pushStateKey(L);
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -227,8 +229,8 @@ void LuaState::checkType(int index, int type) const {
     if (found == type)
         return;
     lang::String stack = callStackText(L, 1, TYPE_CHECK_STACK_CAPACITY - 1);
-    throw lang::LuaException(lang::Format("Excepted type {0} at stack position {1} but found {2}{3}",
-                                          typeName(type), index, typeName(found), stack));
+    throw lang::LuaException(lang::Format("Excepted type {0} at stack position {1} but found {2}{3}", typeName(type),
+                                          index, typeName(found), stack));
 }
 
 bool LuaState::toBoolean(int index) const {
@@ -284,16 +286,26 @@ void LuaState::setTop(int index) { lua_settop(m_state, index); }
 
 const char* LuaState::typeName(int type) {
     switch (type) {
-    case LUA_TNIL: return "NIL";
-    case LUA_TBOOLEAN: return "BOOLEAN";
-    case LUA_TLIGHTUSERDATA: return "LIGHTUSERDATA";
-    case LUA_TNUMBER: return "NUMBER";
-    case LUA_TSTRING: return "STRING";
-    case LUA_TTABLE: return "TABLE";
-    case LUA_TFUNCTION: return "FUNCTION";
-    case LUA_TUSERDATA: return "USERDATA";
-    case LUA_TTHREAD: return "THREAD";
-    default: return "INVALID";
+    case LUA_TNIL:
+        return "NIL";
+    case LUA_TBOOLEAN:
+        return "BOOLEAN";
+    case LUA_TLIGHTUSERDATA:
+        return "LIGHTUSERDATA";
+    case LUA_TNUMBER:
+        return "NUMBER";
+    case LUA_TSTRING:
+        return "STRING";
+    case LUA_TTABLE:
+        return "TABLE";
+    case LUA_TFUNCTION:
+        return "FUNCTION";
+    case LUA_TUSERDATA:
+        return "USERDATA";
+    case LUA_TTHREAD:
+        return "THREAD";
+    default:
+        return "INVALID";
     }
 }
 
@@ -315,7 +327,11 @@ lang::String LuaState::callStackText(lua_State* L, int firstLevel, int maxLength
         if (frames++ == 0)
             add(CALL_STACK_HEADER);
         char line[512];
-        std::snprintf(line, sizeof(line), "%s(%i)\n", ar.source ? ar.source : "?", ar.currentline);
+        // A chunk named "@path" is a file; the frame shows just the path.
+        const char* source = ar.source ? ar.source : "?";
+        if (*source == '@')
+            ++source;
+        std::snprintf(line, sizeof(line), "%s(%i)\n", source, ar.currentline);
         add(line);
     }
     if (frames == 0)

@@ -2,6 +2,7 @@
 // and is the place every protected call into a script goes through.
 #pragma once
 
+#include "lang/Hashtable.h"
 #include "lang/Object.h"
 #include "lang/String.h"
 #include "lua/LuaTable.h"
@@ -31,6 +32,15 @@ public:
     static LuaState* fromState(lua_State* state);
 
     LuaTable& globals() { return m_globals; }
+
+    // Why the engine calls the script function of that name, for example
+    // "called by the engine every frame". A native call of the function
+    // (LuaTable::call) that finds nothing there, or fails, names the function
+    // and this context in its message; functions without one keep the plain
+    // texts.
+    void setCallContext(const lang::String& name, const lang::String& context);
+    // The context given for name, or an empty text.
+    lang::String callContext(const lang::String& name) const;
 
     // Compiles the stream's bytes as a chunk named name, gives it env as its
     // environment when env is not null, and runs it protected. Compile errors
@@ -92,6 +102,7 @@ public:
 private:
     lua_State* m_state;
     LuaTable m_globals;
+    lang::Hashtable<lang::String, lang::String> m_callContexts;
 };
 
 } // namespace lua

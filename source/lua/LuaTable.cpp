@@ -353,19 +353,37 @@ int LuaTable::size() const {
     return count;
 }
 
+lang::String LuaTable::callContext(const LuaKey& name) const {
+    return name.isIndex() ? lang::String() : m_state->callContext(name.toString());
+}
+
 int LuaTable::beginCall(const LuaKey& name) const {
     pushValue(name);
     lua_State* L = m_state->state();
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         // Lua's own text would only say that a nil value was called.
-        throw lang::LuaException(lang::Format("Script function '{0}' is not defined", name.toString()));
+        lang::String context = callContext(name);
+        if (context.empty())
+            throw lang::LuaException(lang::Format("Script function '{0}' is not defined", name.toString()));
+        throw lang::LuaException(lang::Format("Script function '{0}' is not defined ({1})", name.toString(), context));
     }
     return lua_gettop(L) - 1;
 }
 
-void LuaTable::endCall(int top, int nargs) const {
-    m_state->call(nargs, 0);
+void LuaTable::endCall(const LuaKey& name, int top, int nargs) const {
+    try {
+        m_state->call(nargs, 0);
+    } catch (const lang::LuaException& e) {
+        // The interpreter's text gives file, line and stack; what it cannot
+        // know is which of the engine's calls was running.
+        lang::String context = callContext(name);
+        if (context.empty())
+            throw;
+        lang::String text = "Error in script function '" + name.toString() + "' (" + context + "):\n";
+        text += e.getMessage();
+        throw lang::LuaException(lang::Format("{0}", text));
+    }
     lua_settop(m_state->state(), top);
 }
 
@@ -403,9 +421,7 @@ void LuaTable::write(io::OutputStream* out) const {
     LuaTableWriter::write(*this, out);
 }
 
-LuaType LuaEntry::keyType() const {
-    return static_cast<LuaType>(lua_type(m_state->state(), m_key.stackPosition()));
-}
+LuaType LuaEntry::keyType() const { return static_cast<LuaType>(lua_type(m_state->state(), m_key.stackPosition())); }
 
 lang::String LuaEntry::keyText() const {
     lua_State* L = m_state->state();

@@ -151,12 +151,13 @@ public:
     // booleans, texts, Strings, tables) and no results. The call is protected:
     // a script error throws LuaException with the interpreter's message and the
     // call-stack text; a name that holds nothing throws LuaException
-    // "Script function '{0}' is not defined".
+    // "Script function '{0}' is not defined". When the interpreter has a call
+    // context for the name (LuaState::setCallContext), both texts say so.
     template <class... Args>
     void call(const LuaKey& name, const Args&... args) const {
         int top = beginCall(name);
         (pushArgument(args), ...);
-        endCall(top, static_cast<int>(sizeof...(Args)));
+        endCall(name, top, static_cast<int>(sizeof...(Args)));
     }
 
     // Runs a chunk from the stream with this table as its environment; the chunk
@@ -183,7 +184,8 @@ private:
     int valueType(const LuaKey& key) const;
 
     int beginCall(const LuaKey& name) const;
-    void endCall(int top, int nargs) const;
+    void endCall(const LuaKey& name, int top, int nargs) const;
+    lang::String callContext(const LuaKey& name) const;
     void pushArgument(double value) const;
     void pushArgument(float value) const { pushArgument(static_cast<double>(value)); }
     void pushArgument(int value) const { pushArgument(static_cast<double>(value)); }

@@ -23,9 +23,9 @@ namespace {
 
 constexpr int INDENT_STEP = 4;
 
-const char* const KEYWORDS[] = {"and",   "break", "do",     "else", "elseif", "end",   "false",
-                                "for",   "function", "if",  "in",   "local",  "nil",   "not",
-                                "or",    "repeat", "return", "then", "true",  "until", "while"};
+const char* const KEYWORDS[] = {"and", "break",    "do",     "else", "elseif", "end",   "false",
+                                "for", "function", "if",     "in",   "local",  "nil",   "not",
+                                "or",  "repeat",   "return", "then", "true",   "until", "while"};
 
 bool isName(const char* s, size_t len) {
     if (len == 0)
@@ -74,10 +74,18 @@ void appendQuoted(std::string& out, const char* s, size_t len) {
     for (size_t i = 0; i < len; ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (c < 32 || c == 127) {
                 // Always three digits, so a digit that follows is not taken in.
@@ -174,9 +182,9 @@ private:
                     appendKey(key);
                     lua_settop(L, t);
                     m_path.pop_back();
-                    throw lang::LuaException(lang::Format(
-                        "Cannot write the entry {0} of a table as a Lua statement: the key is not a name",
-                        lang::String(key.c_str(), static_cast<int>(key.size()))));
+                    throw lang::LuaException(
+                        lang::Format("Cannot write the entry {0} of a table as a Lua statement: the key is not a name",
+                                     lang::String(key.c_str(), static_cast<int>(key.size()))));
                 }
             }
             lua_pop(L, 1);

@@ -6,8 +6,7 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     framework::CommandLine commandLine;
     try {
         commandLine = framework::CommandLine::parse(argc, argv);
@@ -23,7 +22,8 @@ int main(int argc, char** argv)
         std::printf("tarvenholt %s\n%s", TVH_VERSION, framework::CommandLine::usage());
         return 0;
     }
-    return framework::runProgram(commandLine, [](framework::OSInterface* os, gr::Context* context) {
-        return std::unique_ptr<framework::App>(new GameApp(os, context));
-    });
+    return framework::runProgram(
+        commandLine, [](framework::OSInterface* os, gr::Context* context, const framework::StartupConfig& config) {
+            return std::unique_ptr<framework::App>(new GameApp(os, context, config));
+        });
 }

@@ -2,8 +2,6 @@
 
 namespace net {
 
-InetStream::~InetStream() {
-    m_socket.close();
-}
+InetStream::~InetStream() { m_socket.close(); }
 
 } // namespace net

@@ -34,8 +34,8 @@ public:
     // Runs lookup on a helper thread and waits for it at most timeoutMillis.
     // A look-up that throws counts as Unknown. After TimedOut the helper
     // thread finishes on its own and its answer is dropped.
-    static Outcome resolve(const Lookup& lookup, const std::string& host, const std::string& service,
-                           int timeoutMillis, std::vector<SocketAddress>& addresses);
+    static Outcome resolve(const Lookup& lookup, const std::string& host, const std::string& service, int timeoutMillis,
+                           std::vector<SocketAddress>& addresses);
 };
 
 } // namespace net

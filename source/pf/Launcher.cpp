@@ -6,9 +6,6 @@ Launcher::Launcher() : m_impl(LauncherImpl::create()) {}
 
 Launcher::~Launcher() {}
 
-bool Launcher::open(const lang::String& address)
-{
-    return m_impl->open(address);
-}
+bool Launcher::open(const lang::String& address) { return m_impl->open(address); }
 
 } // namespace pf

@@ -6,9 +6,6 @@ Locale::Locale() : m_impl(LocaleImpl::create()) {}
 
 Locale::~Locale() {}
 
-lang::Array<lang::String> Locale::preferredLanguages() const
-{
-    return m_impl->preferredLanguages();
-}
+lang::Array<lang::String> Locale::preferredLanguages() const { return m_impl->preferredLanguages(); }
 
 } // namespace pf

@@ -9,7 +9,10 @@ class WebViewObserver;
 
 class WebViewImpl : public lang::Object {
 public:
-    void setObserver(WebViewObserver* observer, void* data) { m_observer = observer; m_data = data; }
+    void setObserver(WebViewObserver* observer, void* data) {
+        m_observer = observer;
+        m_data = data;
+    }
     WebViewObserver* observer() const { return m_observer; }
     void* observerData() const { return m_data; }
 

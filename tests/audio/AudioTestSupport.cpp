@@ -13,7 +13,12 @@ namespace audio_test {
 std::vector<uint8_t> fmtBody(int tag, int channels, int rate, int bits) {
     int align = channels * bits / 8;
     Wav w;
-    w.u16(tag).u16(channels).u32(static_cast<uint32_t>(rate)).u32(static_cast<uint32_t>(rate * align)).u16(align).u16(bits);
+    w.u16(tag)
+        .u16(channels)
+        .u32(static_cast<uint32_t>(rate))
+        .u32(static_cast<uint32_t>(rate * align))
+        .u16(align)
+        .u16(bits);
     return w.data;
 }
 
@@ -114,8 +119,6 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int shell(const std::string& command) {
-    return std::system(command.c_str());
-}
+int shell(const std::string& command) { return std::system(command.c_str()); }
 
 } // namespace audio_test

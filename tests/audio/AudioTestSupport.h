@@ -17,11 +17,21 @@ namespace audio_test {
 // Little-endian writer for hand-made RIFF files.
 class Wav {
 public:
-    Wav& u8(int v) { data.push_back(static_cast<uint8_t>(v)); return *this; }
+    Wav& u8(int v) {
+        data.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
     Wav& u16(int v) { return u8(v).u8(v >> 8); }
     Wav& u32(uint32_t v) { return u16(static_cast<int>(v & 0xffff)).u16(static_cast<int>(v >> 16)); }
-    Wav& tag(const char* id) { for (int i = 0; i < 4; ++i) u8(id[i]); return *this; }
-    Wav& bytes(const std::vector<uint8_t>& b) { data.insert(data.end(), b.begin(), b.end()); return *this; }
+    Wav& tag(const char* id) {
+        for (int i = 0; i < 4; ++i)
+            u8(id[i]);
+        return *this;
+    }
+    Wav& bytes(const std::vector<uint8_t>& b) {
+        data.insert(data.end(), b.begin(), b.end());
+        return *this;
+    }
     // A chunk with its declared size; an odd size gets its pad byte unless
     // pad is false.
     Wav& chunk(const char* id, const std::vector<uint8_t>& body, bool pad = true) {
@@ -93,7 +103,10 @@ public:
         audio::splitRing(ring.data(), static_cast<int>(ring.size()), offset, bytes, regions);
     }
     void unlock(const audio::RingRegions&) override {}
-    bool start() override { capturing = true; return true; }
+    bool start() override {
+        capturing = true;
+        return true;
+    }
     void stop() override { capturing = false; }
 
     std::vector<uint8_t> ring;

@@ -48,9 +48,13 @@ TEST(ClipTool, InfoAndConvertOfWavFiles) {
 
 TEST(ClipTool, Mp3ConvertsLikeTheReferenceDecoder) {
     std::string d = scratchDir("tool_mp3");
-    ASSERT_EQ(shell("sox -q -n -r 22050 -c 1 -b 16 '" + d + "/t.wav' synth 0.7 square 220 vol 0.3"
-                    " && lame --quiet '" + d + "/t.wav' '" + d + "/t.mp3'"
-                    " && mpg123 -q -e s16 -s '" + d + "/t.mp3' > '" + d + "/reference.raw'"),
+    ASSERT_EQ(shell("sox -q -n -r 22050 -c 1 -b 16 '" + d +
+                    "/t.wav' synth 0.7 square 220 vol 0.3"
+                    " && lame --quiet '" +
+                    d + "/t.wav' '" + d +
+                    "/t.mp3'"
+                    " && mpg123 -q -e s16 -s '" +
+                    d + "/t.mp3' > '" + d + "/reference.raw'"),
               0);
     std::string out;
     ASSERT_EQ(tool("convert " + d + "/t.mp3 " + d + "/t.s16", &out), 0) << out;

@@ -76,7 +76,12 @@ TEST(AudioOutputTest, MasterVolumeInHundredthsOfADecibel) {
     struct Case {
         float volume;
         int device;
-    } cases[] = {{0.5f, -5000}, {1.0f, 0}, {0.0f, -10000}, {0.25f, -7500}, {3.0f, 0}, {-2.0f, -10000},
+    } cases[] = {{0.5f, -5000},
+                 {1.0f, 0},
+                 {0.0f, -10000},
+                 {0.25f, -7500},
+                 {3.0f, 0},
+                 {-2.0f, -10000},
                  {std::numeric_limits<float>::quiet_NaN(), -10000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);

@@ -130,13 +130,15 @@ TEST(AudioReaderKinds, FileEndingsPickTheReader) {
         ogg->read(buffer, 4, &cursor);
         ADD_FAILURE() << "reading a raw-kind clip must throw";
     } catch (const lang::IOException& e) {
-        EXPECT_EQ(std::string(e.getMessage().c_str()), "Unsupported audio file format while reading " + dir + "/sound.ogg");
+        EXPECT_EQ(std::string(e.getMessage().c_str()),
+                  "Unsupported audio file format while reading " + dir + "/sound.ogg");
     }
     try {
         audio::AudioClip png(lang::String((dir + "/sound.png").c_str()));
         ADD_FAILURE() << "a .png file is no sound";
     } catch (const lang::IOException& e) {
-        EXPECT_EQ(std::string(e.getMessage().c_str()), "Unsupported audio file format while reading " + dir + "/sound.png");
+        EXPECT_EQ(std::string(e.getMessage().c_str()),
+                  "Unsupported audio file format while reading " + dir + "/sound.png");
     }
 }
 
@@ -159,9 +161,13 @@ protected:
     static void SetUpTestSuite() {
         dir = new std::string(scratchDir("mp3"));
         std::string d = *dir;
-        int made = shell("sox -q -n -r 44100 -c 2 -b 16 '" + d + "/tone.wav' synth 1.5 sine 300-2000 sine 500 vol 0.5"
-                         " && lame --quiet -b 128 '" + d + "/tone.wav' '" + d + "/tone.mp3'"
-                         " && mpg123 -q -e s16 -s '" + d + "/tone.mp3' > '" + d + "/reference.raw'");
+        int made = shell("sox -q -n -r 44100 -c 2 -b 16 '" + d +
+                         "/tone.wav' synth 1.5 sine 300-2000 sine 500 vol 0.5"
+                         " && lame --quiet -b 128 '" +
+                         d + "/tone.wav' '" + d +
+                         "/tone.mp3'"
+                         " && mpg123 -q -e s16 -s '" +
+                         d + "/tone.mp3' > '" + d + "/reference.raw'");
         ASSERT_EQ(made, 0) << "sox, lame or mpg123 failed";
     }
     static void TearDownTestSuite() { delete dir; }

@@ -50,12 +50,18 @@ TEST(SurfaceFormat, NamesBitsAndMasksFollowTheTable) {
 }
 
 TEST(SurfaceFormat, PitchRule) {
-    struct Case { SF::SurfaceFormatType f; int width; int pitch; int rows; int height; };
+    struct Case {
+        SF::SurfaceFormatType f;
+        int width;
+        int pitch;
+        int rows;
+        int height;
+    };
     const Case cases[] = {
         {SF::SURFACE_A8R8G8B8, 5, 20, 3, 3},
         {SF::SURFACE_R8G8B8, 3, 9, 7, 7},
         {SF::SURFACE_P4, 4, 2, 2, 2},
-        {SF::SURFACE_P4, 5, 3, 2, 2},  // rounded up to whole bytes
+        {SF::SURFACE_P4, 5, 3, 2, 2}, // rounded up to whole bytes
         {SF::SURFACE_DXT1, 5, 16, 2, 5},
         {SF::SURFACE_DXT3, 4, 16, 1, 4},
         {SF::SURFACE_DXT5, 1, 16, 1, 1},
@@ -65,7 +71,7 @@ TEST(SurfaceFormat, PitchRule) {
         {SF::SURFACE_RGBA_PVRTC_GL_4BPP, 16, 64, 2, 16},
         {SF::SURFACE_ETC1_RGB_4BPP, 2, 8, 1, 1},
         {SF::SURFACE_ETC1_RGB_4BPP, 8, 16, 2, 8},
-        {SF::SURFACE_ETC1_RGB_4BPP, 9, 24, 3, 9},  // a partial block still takes 8 bytes
+        {SF::SURFACE_ETC1_RGB_4BPP, 9, 24, 3, 9}, // a partial block still takes 8 bytes
         {SF::SURFACE_A16B16G16R16F, 3, 24, 1, 1},
     };
     for (const Case& c : cases) {
@@ -81,7 +87,12 @@ TEST(SurfaceFormat, PitchRule) {
 }
 
 TEST(PixelConverter, HandCheckedPairs) {
-    struct Case { SF::SurfaceFormatType from; uint32_t in; SF::SurfaceFormatType to; uint32_t out; };
+    struct Case {
+        SF::SurfaceFormatType from;
+        uint32_t in;
+        SF::SurfaceFormatType to;
+        uint32_t out;
+    };
     const Case cases[] = {
         // No bit replication; alpha opaque when the source lacks it.
         {SF::SURFACE_R5G6B5, 0xFFFF, SF::SURFACE_A8R8G8B8, 0xFFF8FCF8},
@@ -128,7 +139,8 @@ TEST(PixelConverter, EqualFormatsCopyAndCompressedWriteNothing) {
     std::memset(dst, 0xAA, sizeof(dst));
     SurfaceFormat(SF::SURFACE_A8R8G8B8).copyPixels(dst, SurfaceFormat(SF::SURFACE_DXT1), src, 3);
     SurfaceFormat(SF::SURFACE_DXT5).copyPixels(dst, SurfaceFormat(SF::SURFACE_A8R8G8B8), src, 3);
-    for (uint8_t b : dst) EXPECT_EQ(0xAA, b);
+    for (uint8_t b : dst)
+        EXPECT_EQ(0xAA, b);
 }
 
 TEST(PixelConverter, PalettesAndNibbles) {
@@ -142,23 +154,23 @@ TEST(PixelConverter, PalettesAndNibbles) {
     }
     uint8_t row[3] = {0, 1, 200};
     uint32_t out[3];
-    SurfaceFormat(SF::SURFACE_A8B8G8R8).copyPixels(out, SurfaceFormat(SF::SURFACE_P8), row, palette,
-                                                   SurfaceFormat(SF::SURFACE_X8B8G8R8), 3);
+    SurfaceFormat(SF::SURFACE_A8B8G8R8)
+        .copyPixels(out, SurfaceFormat(SF::SURFACE_P8), row, palette, SurfaceFormat(SF::SURFACE_X8B8G8R8), 3);
     EXPECT_EQ(0xFF07FF00u, out[0]);
     EXPECT_EQ(0xFF07FE01u, out[1]);
     EXPECT_EQ(0xFF0737C8u, out[2]);
 
     // "P4": the high nibble of each byte is the first pixel.
     uint8_t nibbles[2] = {0x12, 0x30};
-    SurfaceFormat(SF::SURFACE_A8R8G8B8).copyPixels(out, SurfaceFormat(SF::SURFACE_P4), nibbles, palette,
-                                                   SurfaceFormat(SF::SURFACE_X8B8G8R8), 3);
+    SurfaceFormat(SF::SURFACE_A8R8G8B8)
+        .copyPixels(out, SurfaceFormat(SF::SURFACE_P4), nibbles, palette, SurfaceFormat(SF::SURFACE_X8B8G8R8), 3);
     EXPECT_EQ(0xFF01FE07u, out[0]);
     EXPECT_EQ(0xFF02FD07u, out[1]);
     EXPECT_EQ(0xFF03FC07u, out[2]);
 
     // A palette already in the destination format is copied entry by entry.
-    SurfaceFormat(SF::SURFACE_X8B8G8R8).copyPixels(out, SurfaceFormat(SF::SURFACE_P8), row, palette,
-                                                   SurfaceFormat(SF::SURFACE_X8B8G8R8), 1);
+    SurfaceFormat(SF::SURFACE_X8B8G8R8)
+        .copyPixels(out, SurfaceFormat(SF::SURFACE_P8), row, palette, SurfaceFormat(SF::SURFACE_X8B8G8R8), 1);
     EXPECT_EQ(0x0007FF00u, out[0]);
 
     // A 4-bit destination fills the low nibble first and keeps its neighbour.
@@ -170,7 +182,7 @@ TEST(PixelConverter, PalettesAndNibbles) {
 }
 
 TEST(PixelConverter, FloatDestinations) {
-    uint32_t colour = 0x80FF4000;  // a r g b
+    uint32_t colour = 0x80FF4000; // a r g b
     float f[4];
     SurfaceFormat(SF::SURFACE_A32B32G32R32F).copyPixels(f, SurfaceFormat(SF::SURFACE_A8R8G8B8), &colour, 1);
     EXPECT_FLOAT_EQ(1.0f * 255 * 0.003921569f, f[0]);
@@ -180,7 +192,7 @@ TEST(PixelConverter, FloatDestinations) {
 
     uint16_t h[4];
     SurfaceFormat(SF::SURFACE_A16B16G16R16F).copyPixels(h, SurfaceFormat(SF::SURFACE_A8R8G8B8), &colour, 1);
-    EXPECT_EQ(0x3C00, h[0]);  // 1.0
+    EXPECT_EQ(0x3C00, h[0]); // 1.0
     EXPECT_EQ(0x0000, h[2]);
     EXPECT_NEAR(128 / 255.0, gr::halfToFloat(h[3]), 1e-3);
 
@@ -192,20 +204,21 @@ TEST(PixelConverter, FloatDestinations) {
 
 TEST(HalfFloat, RoundTripsAndRounding) {
     const float values[] = {0.0f, -0.0f, 1.0f, -2.5f, 65504.0f, 6.103515625e-05f, 5.9604645e-08f, 0.333251953125f};
-    for (float v : values) EXPECT_EQ(v, gr::halfToFloat(gr::floatToHalf(v))) << v;
+    for (float v : values)
+        EXPECT_EQ(v, gr::halfToFloat(gr::floatToHalf(v))) << v;
     EXPECT_EQ(0x7C00, gr::floatToHalf(1e6f));
-    EXPECT_EQ(0x3C00, gr::floatToHalf(1.0f + 1.0f / 4096));  // ties to even
+    EXPECT_EQ(0x3C00, gr::floatToHalf(1.0f + 1.0f / 4096)); // ties to even
     EXPECT_EQ(0x3C01, gr::floatToHalf(1.0f + 3.0f / 4096));
 }
 
 TEST(RectangleConverter, SameFormatCopiesRowsBetweenPitches) {
     std::vector<uint8_t> src(3 * 10), dst(3 * 12, 0xEE);
-    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i);
-    SurfaceFormat(SF::SURFACE_R8G8B8).copyRect(dst.data(), 12, SurfaceFormat(SF::SURFACE_R8G8B8), src.data(), 10,
-                                               3, 3);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<uint8_t>(i);
+    SurfaceFormat(SF::SURFACE_R8G8B8).copyRect(dst.data(), 12, SurfaceFormat(SF::SURFACE_R8G8B8), src.data(), 10, 3, 3);
     for (int y = 0; y < 3; ++y) {
         EXPECT_EQ(0, std::memcmp(&dst[12 * y], &src[10 * y], 9));
-        EXPECT_EQ(0xEE, dst[12 * y + 9]);  // padding untouched
+        EXPECT_EQ(0xEE, dst[12 * y + 9]); // padding untouched
     }
 }
 
@@ -252,13 +265,14 @@ TEST(RectangleConverter, DecodesETC1Blocks) {
     // grey, both with table 0 ({2, 8, -2, -8}). Texel (0,0) index 0 (+2),
     // texel (3,0) index 3 (msb and lsb set: -8).
     uint64_t v = 0;
-    v |= uint64_t(0x8) << 60 | uint64_t(0x2) << 56;  // red 1, red 2
-    v |= uint64_t(0x8) << 52 | uint64_t(0x2) << 48;  // green
-    v |= uint64_t(0x8) << 44 | uint64_t(0x2) << 40;  // blue
-    int i30 = 3 * 4 + 0;                               // column-major texel index of (3, 0)
+    v |= uint64_t(0x8) << 60 | uint64_t(0x2) << 56; // red 1, red 2
+    v |= uint64_t(0x8) << 52 | uint64_t(0x2) << 48; // green
+    v |= uint64_t(0x8) << 44 | uint64_t(0x2) << 40; // blue
+    int i30 = 3 * 4 + 0;                            // column-major texel index of (3, 0)
     v |= uint64_t(1) << (16 + i30) | uint64_t(1) << i30;
     uint8_t block[8];
-    for (int i = 0; i < 8; ++i) block[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        block[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
     uint32_t out[16];
     SurfaceFormat(SF::SURFACE_A8R8G8B8).copyRect(out, 16, SurfaceFormat(SF::SURFACE_ETC1_RGB_4BPP), block, 8, 4, 4);
     EXPECT_EQ(0xFF8A8A8Au, out[0]);
@@ -268,21 +282,23 @@ TEST(RectangleConverter, DecodesETC1Blocks) {
     // Differential mode with flip: top half base 31 (0xFF), bottom half
     // 31 - 4 = 27 (0xDE); modifier +2 clamps at 255.
     v = 0;
-    v |= uint64_t(31) << 59 | uint64_t(4) << 56;  // red 31, delta -4
+    v |= uint64_t(31) << 59 | uint64_t(4) << 56; // red 31, delta -4
     v |= uint64_t(31) << 51 | uint64_t(4) << 48;
     v |= uint64_t(31) << 43 | uint64_t(4) << 40;
     v |= uint64_t(1) << 33 | uint64_t(1) << 32;
-    for (int i = 0; i < 8; ++i) block[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        block[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
     SurfaceFormat(SF::SURFACE_A8R8G8B8).copyRect(out, 16, SurfaceFormat(SF::SURFACE_ETC1_RGB_4BPP), block, 8, 4, 4);
     EXPECT_EQ(0xFFFFFFFFu, out[0]);
-    EXPECT_EQ(0xFFE0E0E0u, out[8]);  // 0xDE + 2
+    EXPECT_EQ(0xFFE0E0E0u, out[8]); // 0xDE + 2
 }
 
 TEST(RectangleConverter, PartialBlocksAndPVRTC) {
     // A 2 x 2 DXT1 level still takes a whole block and writes only 2 x 2.
     const uint8_t block[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
     uint32_t out[3 * 3];
-    for (uint32_t& p : out) p = 0x12345678;
+    for (uint32_t& p : out)
+        p = 0x12345678;
     SurfaceFormat(SF::SURFACE_A8R8G8B8).copyRect(out, 12, SurfaceFormat(SF::SURFACE_DXT1), block, 8, 2, 2);
     EXPECT_EQ(0xFFFF0000u, out[0]);
     EXPECT_EQ(0xFFFF0000u, out[4]);
@@ -291,8 +307,8 @@ TEST(RectangleConverter, PartialBlocksAndPVRTC) {
 
     // PVRTC is never decoded.
     uint8_t pvrtc[32] = {1, 2, 3};
-    SurfaceFormat(SF::SURFACE_A8R8G8B8).copyRect(out, 12, SurfaceFormat(SF::SURFACE_RGB_PVRTC_GL_4BPP), pvrtc, 32,
-                                                 3, 3);
+    SurfaceFormat(SF::SURFACE_A8R8G8B8)
+        .copyRect(out, 12, SurfaceFormat(SF::SURFACE_RGB_PVRTC_GL_4BPP), pvrtc, 32, 3, 3);
     EXPECT_EQ(0x12345678u, out[8]);
 }
 
@@ -371,7 +387,7 @@ TEST(VertexFormat, ElementConversions) {
     EXPECT_EQ(0.5f, out[0]);
     EXPECT_EQ(-2.0f, out[1]);
     EXPECT_EQ(1024.0f, out[2]);
-    EXPECT_EQ(0xBEEF, halves[3]);  // only three components written
+    EXPECT_EQ(0xBEEF, halves[3]); // only three components written
 
     uint8_t v8[4];
     const float colour[4] = {255.0f, 300.0f, -1.0f, 17.9f};

@@ -9,16 +9,14 @@ using framework::CommandLine;
 
 namespace {
 
-CommandLine parse(std::vector<const char*> args)
-{
+CommandLine parse(std::vector<const char*> args) {
     args.insert(args.begin(), "prog");
     return CommandLine::parse(static_cast<int>(args.size()), args.data());
 }
 
 } // namespace
 
-TEST(CommandLine, OptionsThenConfigFile)
-{
+TEST(CommandLine, OptionsThenConfigFile) {
     CommandLine c = parse({"--frames", "12", "--fixed-dt", "0.016", "--screenshot", "out.png", "game/config.lua"});
     EXPECT_EQ(c.frames, 12);
     EXPECT_FLOAT_EQ(c.fixedDt, 0.016f);
@@ -35,12 +33,10 @@ TEST(CommandLine, OptionsThenConfigFile)
     EXPECT_TRUE(parse({"--help"}).help);
 }
 
-TEST(CommandLine, RejectsBadInput)
-{
+TEST(CommandLine, RejectsBadInput) {
     std::vector<std::vector<const char*>> bad = {
-        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--frames", ""},
-        {"--fixed-dt", "nan"}, {"--fixed-dt", "-0.5"}, {"--fixed-dt", "1s"},
-        {"--screenshot"}, {"--fast"}, {"a.lua", "b.lua"},
+        {"--frames"},           {"--frames", "-1"},   {"--frames", "ten"}, {"--frames", ""}, {"--fixed-dt", "nan"},
+        {"--fixed-dt", "-0.5"}, {"--fixed-dt", "1s"}, {"--screenshot"},    {"--fast"},       {"a.lua", "b.lua"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0]);

@@ -12,15 +12,13 @@ using framework::StartupConfig;
 
 namespace {
 
-StartupConfig read(const std::string& text)
-{
+StartupConfig read(const std::string& text) {
     StartupConfig c;
     ConfigReader::readText(text.data(), static_cast<int>(text.size()), "config.lua", c);
     return c;
 }
 
-std::vector<int> renderers(const StartupConfig& c)
-{
+std::vector<int> renderers(const StartupConfig& c) {
     std::vector<int> out;
     for (int i = 0; i < c.renderers.size(); ++i)
         out.push_back(c.renderers[i]);
@@ -29,8 +27,7 @@ std::vector<int> renderers(const StartupConfig& c)
 
 } // namespace
 
-TEST(ConfigReader, EmptyScriptKeepsDefaults)
-{
+TEST(ConfigReader, EmptyScriptKeepsDefaults) {
     StartupConfig c = read("");
     EXPECT_EQ(c.width, 800);
     EXPECT_EQ(c.height, 600);
@@ -46,8 +43,7 @@ TEST(ConfigReader, EmptyScriptKeepsDefaults)
     EXPECT_TRUE(c.dataPath.empty());
 }
 
-TEST(ConfigReader, CopiesEveryKeyOfAcceptedType)
-{
+TEST(ConfigReader, CopiesEveryKeyOfAcceptedType) {
     StartupConfig c = read(R"(
         name = "Demo"; width = 1024; height = 768.9; fullscreen = true; showCursor = false
         orientation = 90; framerate = 30; publisher = "Pub"; product = "Prod"; singleton = true
@@ -74,8 +70,7 @@ TEST(ConfigReader, CopiesEveryKeyOfAcceptedType)
     EXPECT_EQ(c.deviceModel, "pc");
 }
 
-TEST(ConfigReader, ConvertsAndIgnoresByType)
-{
+TEST(ConfigReader, ConvertsAndIgnoresByType) {
     // Numeric strings count as numbers, numbers as strings; booleans only as booleans.
     StartupConfig c = read(R"(
         width = "1024"; height = "abc"; framerate = -2.7; name = 12
@@ -92,19 +87,20 @@ TEST(ConfigReader, ConvertsAndIgnoresByType)
     EXPECT_TRUE(c.publisher.empty());
 }
 
-TEST(ConfigReader, HugeNumbersAreClampedNotUndefined)
-{
+TEST(ConfigReader, HugeNumbersAreClampedNotUndefined) {
     StartupConfig c = read("width = 1e12; height = -1e12; framerate = 0/0");
     EXPECT_EQ(c.width, 2147483647);
     EXPECT_EQ(c.height, -2147483647 - 1);
     EXPECT_EQ(c.frameRate, 0);
 }
 
-TEST(ConfigReader, Orientation)
-{
-    struct Case { const char* value; int expected; } cases[] = {
-        {"0", 0}, {"90", 1}, {"180", 2}, {"270", 3}, {"45", 0}, {"360", 0}, {"-90", 0},
-        {"\"270\"", 3}, {"90.5", 1}, {"true", 0},
+TEST(ConfigReader, Orientation) {
+    struct Case {
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"0", 0},   {"90", 1},  {"180", 2},     {"270", 3},  {"45", 0},
+        {"360", 0}, {"-90", 0}, {"\"270\"", 3}, {"90.5", 1}, {"true", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
@@ -112,9 +108,11 @@ TEST(ConfigReader, Orientation)
     }
 }
 
-TEST(ConfigReader, RendererList)
-{
-    struct Case { const char* value; std::vector<int> expected; } cases[] = {
+TEST(ConfigReader, RendererList) {
+    struct Case {
+        const char* value;
+        std::vector<int> expected;
+    } cases[] = {
         {"{ \"dx\", \"gl1\" }", {0, 6}},
         {"{ \"gl2\", \"vulkan\", \"gl1\" }", {7, 6}},
         {"{ \"egl\", \"psp\", \"sw\", \"n3d\", \"gles2\" }", {1, 2, 3, 4, 5}},
@@ -131,16 +129,14 @@ TEST(ConfigReader, RendererList)
     }
 }
 
-TEST(ConfigReader, ScriptSeesOnlyItsOwnTable)
-{
+TEST(ConfigReader, ScriptSeesOnlyItsOwnTable) {
     // The environment is an empty table: no library is reachable.
     EXPECT_THROW(read("name = tostring(5)"), lang::LuaException);
     StartupConfig c = read("width = 640; height = width / 2");
     EXPECT_EQ(c.height, 320);
 }
 
-TEST(ConfigReader, BrokenScriptsThrowLuaException)
-{
+TEST(ConfigReader, BrokenScriptsThrowLuaException) {
     try {
         read("width = = 3");
         FAIL() << "no exception";
@@ -151,8 +147,7 @@ TEST(ConfigReader, BrokenScriptsThrowLuaException)
     EXPECT_THROW(read("error('boom')"), lang::LuaException);
 }
 
-TEST(ConfigReader, MissingFileThrowsIOException)
-{
+TEST(ConfigReader, MissingFileThrowsIOException) {
     StartupConfig c;
     try {
         ConfigReader::readFile("/nonexistent/config.lua", c);
@@ -162,8 +157,7 @@ TEST(ConfigReader, MissingFileThrowsIOException)
     }
 }
 
-TEST(ConfigReader, ReadsFile)
-{
+TEST(ConfigReader, ReadsFile) {
     std::string path = testing::TempDir() + "config_reader_test.lua";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);

@@ -1,7 +1,8 @@
 // Cursors made from image files need a display; this program runs under Xvfb.
-#include "framework/PngWriter.h"
 #include "framework/sdl/OSSdl.h"
+#include "img/PngWriter.h"
 #include "lang/Throwable.h"
+#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,25 +18,15 @@ using namespace framework;
 namespace {
 
 struct CursorFiles : testing::Test {
-    std::filesystem::path dir;
+    tvhtest::TempDir dir{"cursor"};
     lang::Array<lang::String> args;
 
-    void SetUp() override
-    {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        dir = std::filesystem::temp_directory_path() / ("tvh-cursor-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(dir);
-        SDL_Quit();
-    }
-    std::string file(const char* name) const { return (dir / name).string(); }
+    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    void TearDown() override { SDL_Quit(); }
+    std::string file(const char* name) const { return dir.file(name); }
 };
 
-TEST_F(CursorFiles, ImageFilesBecomeCursorsAndStayInTheTable)
-{
+TEST_F(CursorFiles, ImageFilesBecomeCursorsAndStayInTheTable) {
     // A 16 x 16 arrow-ish cursor: opaque white triangle on transparency.
     std::vector<uint8_t> rgba(16 * 16 * 4, 0);
     for (int y = 0; y < 16; ++y)
@@ -43,7 +34,7 @@ TEST_F(CursorFiles, ImageFilesBecomeCursorsAndStayInTheTable)
             for (int c = 0; c < 4; ++c)
                 rgba[(y * 16 + x) * 4 + c] = 255;
     std::string png = file("arrow.png");
-    writePng(png.c_str(), rgba, 16, 16);
+    img::writePng(png.c_str(), rgba, 16, 16);
 
     OSSdl os(args);
     os.initCursors(true);
@@ -58,8 +49,7 @@ TEST_F(CursorFiles, ImageFilesBecomeCursorsAndStayInTheTable)
     EXPECT_EQ(SDL_GetCursor(), fromFile);
 }
 
-TEST_F(CursorFiles, UnreadableImageThrowsWithTheReadersMessageAsCode)
-{
+TEST_F(CursorFiles, UnreadableImageThrowsWithTheReadersMessageAsCode) {
     std::string bad = file("broken.png");
     std::ofstream(bad, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
     OSSdl os(args);

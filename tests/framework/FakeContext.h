@@ -12,7 +12,10 @@ public:
     void beginScene() override {}
     void endScene() override {}
     void clear(uint32_t colour, bool, bool, bool) override { lastClear = colour; }
-    void present() override { finishFrame(); ++presents; }
+    void present() override {
+        finishFrame();
+        ++presents;
+    }
     gr::RendererType rendererType() const override { return m_type; }
     bool isReady() const override { return ready; }
 
@@ -21,8 +24,7 @@ public:
     uint32_t lastClear = 0;
 
 protected:
-    std::vector<uint8_t> readBackBuffer(int* width, int* height) override
-    {
+    std::vector<uint8_t> readBackBuffer(int* width, int* height) override {
         *width = 1;
         *height = 1;
         return {uint8_t(lastClear >> 16), uint8_t(lastClear >> 8), uint8_t(lastClear), 255};

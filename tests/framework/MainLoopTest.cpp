@@ -22,7 +22,10 @@ public:
     int64_t now = 1000000;
     int sleeps = 0;
     int64_t nowMicros() override { return now; }
-    void sleepOneMilli() override { now += 1000; ++sleeps; }
+    void sleepOneMilli() override {
+        now += 1000;
+        ++sleeps;
+    }
 };
 
 class FakePump : public MessagePump {
@@ -31,16 +34,15 @@ public:
     std::deque<std::function<void()>> messages;
     int waits = 0;
     bool isActive() const override { return active; }
-    bool dispatchPending() override
-    {
-        if (messages.empty()) return false;
+    bool dispatchPending() override {
+        if (messages.empty())
+            return false;
         auto m = messages.front();
         messages.pop_front();
         m();
         return true;
     }
-    void waitAndDispatch() override
-    {
+    void waitAndDispatch() override {
         ++waits;
         if (!dispatchPending())
             ADD_FAILURE() << "blocked with no message";
@@ -53,8 +55,7 @@ public:
     std::vector<float> dts;
     std::vector<int> flags;
     int quitAfter = -1;
-    void update(float dt, gr::Context*, int f) override
-    {
+    void update(float dt, gr::Context*, int f) override {
         dts.push_back(dt);
         flags.push_back(f);
         if (quitAfter >= 0 && static_cast<int>(dts.size()) >= quitAfter)
@@ -73,8 +74,7 @@ public:
 
 } // namespace
 
-TEST(MainLoop, MeasuresDtBetweenFrameStarts)
-{
+TEST(MainLoop, MeasuresDtBetweenFrameStarts) {
     FakeClock clock;
     FakePump pump;
     LoopOptions o;
@@ -84,7 +84,8 @@ TEST(MainLoop, MeasuresDtBetweenFrameStarts)
     loop.setTick([&](float dt) {
         dts.push_back(dt);
         clock.now += frameTimes[dts.size() - 1];
-        if (dts.size() == frameTimes.size()) loop.postQuit(7);
+        if (dts.size() == frameTimes.size())
+            loop.postQuit(7);
     });
     EXPECT_EQ(loop.run(), 7);
     ASSERT_EQ(dts.size(), 4u);
@@ -95,8 +96,7 @@ TEST(MainLoop, MeasuresDtBetweenFrameStarts)
     EXPECT_EQ(clock.sleeps, 0);
 }
 
-TEST(MainLoop, FrameLimiterHoldsEachFrameToItsPeriod)
-{
+TEST(MainLoop, FrameLimiterHoldsEachFrameToItsPeriod) {
     FakeClock clock;
     FakePump pump;
     LoopOptions o;
@@ -106,7 +106,7 @@ TEST(MainLoop, FrameLimiterHoldsEachFrameToItsPeriod)
     std::vector<int64_t> starts;
     loop.setTick([&](float) {
         starts.push_back(clock.now);
-        clock.now += 5000;  // the frame's own work
+        clock.now += 5000; // the frame's own work
     });
     EXPECT_EQ(loop.run(), 0);
     ASSERT_EQ(starts.size(), 5u);
@@ -123,8 +123,7 @@ TEST(MainLoop, FrameLimiterHoldsEachFrameToItsPeriod)
     EXPECT_EQ(slowClock.sleeps, 0);
 }
 
-TEST(MainLoop, FixedDtAndFrameCount)
-{
+TEST(MainLoop, FixedDtAndFrameCount) {
     FakeClock clock;
     FakePump pump;
     LoopOptions o;
@@ -134,8 +133,14 @@ TEST(MainLoop, FixedDtAndFrameCount)
     std::vector<float> dts;
     int beforeLast = 0;
     size_t framesBeforeHook = 99;
-    loop.setBeforeLastFrame([&] { ++beforeLast; framesBeforeHook = dts.size(); });
-    loop.setTick([&](float dt) { dts.push_back(dt); clock.now += 250000; });
+    loop.setBeforeLastFrame([&] {
+        ++beforeLast;
+        framesBeforeHook = dts.size();
+    });
+    loop.setTick([&](float dt) {
+        dts.push_back(dt);
+        clock.now += 250000;
+    });
     EXPECT_EQ(loop.run(), 0);
     EXPECT_EQ(dts, (std::vector<float>{0.016f, 0.016f, 0.016f}));
     EXPECT_EQ(beforeLast, 1);
@@ -150,28 +155,34 @@ TEST(MainLoop, FixedDtAndFrameCount)
     EXPECT_EQ(ticks, 0);
 }
 
-TEST(MainLoop, MessagesGoFirstAndInactiveWindowRunsNoFrames)
-{
+TEST(MainLoop, MessagesGoFirstAndInactiveWindowRunsNoFrames) {
     FakeClock clock;
     FakePump pump;
     LoopOptions o;
     MainLoop loop(pump, clock, o);
     std::vector<std::string> log;
     pump.messages.push_back([&] { log.push_back("m1"); });
-    pump.messages.push_back([&] { log.push_back("m2"); pump.active = false; });
-    pump.messages.push_back([&] { log.push_back("m3"); pump.active = true; });
+    pump.messages.push_back([&] {
+        log.push_back("m2");
+        pump.active = false;
+    });
+    pump.messages.push_back([&] {
+        log.push_back("m3");
+        pump.active = true;
+    });
     loop.setTick([&](float) {
         log.push_back("frame");
-        if (log.size() > 4) loop.postQuit(0);
-        else pump.messages.push_back([&] { log.push_back("m4"); });
+        if (log.size() > 4)
+            loop.postQuit(0);
+        else
+            pump.messages.push_back([&] { log.push_back("m4"); });
     });
     loop.run();
     EXPECT_EQ(log, (std::vector<std::string>{"m1", "m2", "m3", "frame", "m4", "frame"}));
     EXPECT_EQ(pump.waits, 1);
 }
 
-TEST(MainLoop, ScriptedRunsIgnoreActivation)
-{
+TEST(MainLoop, ScriptedRunsIgnoreActivation) {
     FakeClock clock;
     FakePump pump;
     pump.active = false;
@@ -186,18 +197,17 @@ TEST(MainLoop, ScriptedRunsIgnoreActivation)
     EXPECT_EQ(pump.waits, 0);
 }
 
-TEST(FrameTick, ClampsDt)
-{
-    struct Case { float in, out; } cases[] = {
-        {0.5f, 0.1f}, {0.1f, 0.1f}, {0.016f, 0.016f}, {0.0f, 0.0f}, {-0.2f, 0.0f},
-        {NAN, 0.0f}, {INFINITY, 0.1f},
+TEST(FrameTick, ClampsDt) {
+    struct Case {
+        float in, out;
+    } cases[] = {
+        {0.5f, 0.1f}, {0.1f, 0.1f}, {0.016f, 0.016f}, {0.0f, 0.0f}, {-0.2f, 0.0f}, {NAN, 0.0f}, {INFINITY, 0.1f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FrameTick::clampDt(c.in), c.out) << c.in;
 }
 
-TEST(FrameTick, AdvancesContextClockAndRunsApp)
-{
+TEST(FrameTick, AdvancesContextClockAndRunsApp) {
     FakeClock clock;
     FakePump pump;
     MainLoop loop(pump, clock, LoopOptions());
@@ -217,8 +227,7 @@ TEST(FrameTick, AdvancesContextClockAndRunsApp)
     EXPECT_FLOAT_EQ(ctx->time(), 0.12f);
 }
 
-TEST(FrameTick, QuitRequestEndsLoopAndFreesPointer)
-{
+TEST(FrameTick, QuitRequestEndsLoopAndFreesPointer) {
     FakeClock clock;
     FakePump pump;
     MainLoop loop(pump, clock, LoopOptions());
@@ -236,8 +245,7 @@ TEST(FrameTick, QuitRequestEndsLoopAndFreesPointer)
     EXPECT_EQ(grab.releases, 1);
 }
 
-TEST(FrameTick, CapturedPointerIsReleasedWhileContextCannotDraw)
-{
+TEST(FrameTick, CapturedPointerIsReleasedWhileContextCannotDraw) {
     FakeClock clock;
     FakePump pump;
     MainLoop loop(pump, clock, LoopOptions());
@@ -246,7 +254,7 @@ TEST(FrameTick, CapturedPointerIsReleasedWhileContextCannotDraw)
     lang::Ptr<FakeContext> ctx = new FakeContext();
     FrameTick tick(app, *ctx, loop, &grab);
     tick(0.01f);
-    EXPECT_EQ(grab.holds + grab.releases, 0);  // not captured: untouched
+    EXPECT_EQ(grab.holds + grab.releases, 0); // not captured: untouched
     grab.captured = true;
     ctx->ready = false;
     tick(0.01f);

@@ -11,15 +11,14 @@ using framework::SingleInstance;
 
 namespace {
 
-lang::String tempFolder()
-{
+lang::String tempFolder() {
     std::string t = testing::TempDir();
-    if (!t.empty() && t.back() == '/') t.pop_back();
+    if (!t.empty() && t.back() == '/')
+        t.pop_back();
     return lang::String(t.c_str());
 }
 
-bool waitFor(const std::atomic<int>& value, int expected)
-{
+bool waitFor(const std::atomic<int>& value, int expected) {
     for (int i = 0; i < 200 && value.load() < expected; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return value.load() >= expected;
@@ -27,8 +26,7 @@ bool waitFor(const std::atomic<int>& value, int expected)
 
 } // namespace
 
-TEST(SingleInstance, SecondInstanceAsksFirstToRaise)
-{
+TEST(SingleInstance, SecondInstanceAsksFirstToRaise) {
     std::string name = "/some/dir/tarvenholt-test-" + std::to_string(getpid());
     std::atomic<int> raises{0};
     {
@@ -56,8 +54,7 @@ TEST(SingleInstance, SecondInstanceAsksFirstToRaise)
     EXPECT_TRUE(next.acquire());
 }
 
-TEST(SingleInstance, LongNamesStillFitASocketAddress)
-{
+TEST(SingleInstance, LongNamesStillFitASocketAddress) {
     std::string name(300, 'x');
     SingleInstance a(name.c_str(), tempFolder());
     EXPECT_LT(a.socketPath().length(), 108);

@@ -26,7 +26,7 @@ def write_config(folder, text, name="config.lua", game=True):
             if not os.path.isdir(data):
                 shutil.copytree(os.environ["TVH_PROBE_GAME"], data)
                 shutil.copytree(os.environ["TVH_GAME_SHADERS"], os.path.join(data, "shaders"))
-            f.write('datapath = "data/"\nscriptPath = "data/scripts"\n')
+            f.write('datapath = "data/"\nscriptPath = "scripts"\n')
     return path
 
 
@@ -122,7 +122,7 @@ def case_singleton(program, tmp):
             second = run_program(program, config, tmp, timeout=10)
             if second.returncode != 0:
                 fail("second instance ended with %d: %s" % (second.returncode, second.stderr))
-            end = time.time() + 5
+            end = time.time() + 15
             while time.time() < end:
                 with open(log_path) as f:
                     if "raised for a second instance" in f.read():

@@ -22,7 +22,7 @@ Bytes fontBody() {
     b.i16('B').i16(10).i16(0).i16(12).i16(10).i16(9);
     b.i16(0xD83D).i16(30).i16(0).i16(7).i16(7).i16(7);
     b.i16(0xDE00).i16(40).i16(0).i16(7).i16(7).i16(7);
-    b.i16('A').i16(0).i16(0).i16(10).i16(16).i16(12);  // a repeated code replaces the first
+    b.i16('A').i16(0).i16(0).i16(10).i16(16).i16(12); // a repeated code replaces the first
     return b;
 }
 
@@ -58,8 +58,8 @@ TEST_F(FontFixture, WidthsAddTrackingBetweenGlyphs) {
     EXPECT_EQ(24, font->stringWidth("AB", 0, 100));
     EXPECT_EQ(10, font->stringWidth("A", 0, 100));
     EXPECT_EQ(0, font->stringWidth("", 0, 100));
-    EXPECT_EQ(26, font->stringWidth("A?B", 0, 100));  // a unit without a glyph adds 0
-    EXPECT_EQ(12, font->stringWidth("AB", 1, 100));   // clamped to the text
+    EXPECT_EQ(26, font->stringWidth("A?B", 0, 100)); // a unit without a glyph adds 0
+    EXPECT_EQ(12, font->stringWidth("AB", 1, 100));  // clamped to the text
     EXPECT_EQ(0, font->stringWidth("AB", 5, 1));
     // Beyond the basic plane: two surrogate units of 7, with tracking between.
     EXPECT_EQ(16, font->stringWidth("\xF0\x9F\x98\x80", 0, 100));
@@ -80,7 +80,7 @@ TEST_F(FontFixture, AnchorsPlaceTheBaseline) {
         EXPECT_EQ(2, font->drawString(&context, "AB", 50, 100, c.v, c.h));
         ASSERT_EQ(2u, context.draws.size());
         EXPECT_FLOAT_EQ(c.x0, context.draws[0].x) << c.v;
-        EXPECT_FLOAT_EQ(c.baseline - 12, context.draws[0].y) << c.v;  // A's top
+        EXPECT_FLOAT_EQ(c.baseline - 12, context.draws[0].y) << c.v; // A's top
         EXPECT_FLOAT_EQ(c.x0 + 12, context.draws[1].x) << c.v;       // width + tracking
         EXPECT_FLOAT_EQ(c.baseline - 9, context.draws[1].y) << c.v;
         EXPECT_FLOAT_EQ(12, context.draws[1].w);
@@ -98,12 +98,9 @@ TEST_F(FontFixture, SubRangeIsAlignedByItsOwnWidth) {
         float x0;
         size_t drawn;
     } cases[] = {
-        {1, 2, game::HCENTER, 88, 2},  // "AB" of "BAB": 24 wide
-        {1, 2, game::RIGHT, 76, 2},
-        {2, 5, game::HCENTER, 94, 1},  // clamped to the last "B": 12 wide
-        {2, 5, game::RIGHT, 88, 1},
-        {0, 1, game::RIGHT, 88, 1},
-        {3, 1, game::RIGHT, 100, 0},   // nothing left to draw
+        {1, 2, game::HCENTER, 88, 2},                               // "AB" of "BAB": 24 wide
+        {1, 2, game::RIGHT, 76, 2},   {2, 5, game::HCENTER, 94, 1}, // clamped to the last "B": 12 wide
+        {2, 5, game::RIGHT, 88, 1},   {0, 1, game::RIGHT, 88, 1},   {3, 1, game::RIGHT, 100, 0}, // nothing left to draw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.first << "+" << c.count << " h" << c.h);
@@ -123,7 +120,7 @@ TEST_F(FontFixture, SecondFontChunkReplacesTheMetricsToo) {
     writeText(dir + "/huge.png", "x");
     Bytes first;
     first.i16(1).utf("huge.png").i16(9).i16(9).i16(1);
-    first.i16('W').i16(0).i16(0).i16(50).i16(60).i16(40);  // ascent 40, descent 20
+    first.i16('W').i16(0).i16(0).i16(50).i16(60).i16(40); // ascent 40, descent 20
     Bytes chunks;
     chunks.chunk("FONT", first).chunk("FONT", Bytes().i16(1).raw(fontBody()));
     writeFile(dir + "/two.fnt", chunks.container().data);
@@ -149,7 +146,10 @@ TEST_F(FontFixture, MissingGlyphThrowsAfterDrawingTheUnitsBeforeIt) {
 
 TEST_F(FontFixture, FilterKeepsOnlyCharactersWithGlyphs) {
     EXPECT_EQ(lang::String("ABA"), font->filterString("xAyBzA!"));
-    EXPECT_EQ(lang::String("\xF0\x9F\x98\x80" "B"), font->filterString("\xC3\xA4\xF0\x9F\x98\x80" "B"));
+    EXPECT_EQ(lang::String("\xF0\x9F\x98\x80"
+                           "B"),
+              font->filterString("\xC3\xA4\xF0\x9F\x98\x80"
+                                 "B"));
 }
 
 TEST_F(FontFixture, OlderFormatLoadsTheSameFont) {

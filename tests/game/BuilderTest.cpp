@@ -8,6 +8,7 @@
 #include "game/SpriteSheet.h"
 #include "game/TextGroupSet.h"
 #include "img/ImageReader.h"
+#include "img/PngWriter.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
 
@@ -32,14 +33,15 @@ Rgba decode(const std::string& path);
 // A PNG of w x h whose every pixel is distinct to its image (seeded).
 Rgba makeImage(const std::string& path, int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
-    Rgba img;
-    img.w = w;
-    img.h = h;
-    img.px.resize(static_cast<size_t>(w) * h * 4);
-    for (uint8_t& b : img.px)
+    Rgba image;
+    image.w = w;
+    image.h = h;
+    image.px.resize(static_cast<size_t>(w) * h * 4);
+    for (uint8_t& b : image.px)
         b = static_cast<uint8_t>(rng() | 1);
-    writePng(path, w, h, img.px);
-    return img;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    img::writePng(path.c_str(), image.px, w, h);
+    return image;
 }
 
 TEST(BuilderTest, SheetRoundTripKeepsNamesRectsPivotsAndPixels) {
@@ -117,10 +119,9 @@ TEST(BuilderTest, CompoAndTextsRoundTrip) {
     EXPECT_EQ(5, pair->originY());
     EXPECT_NE(nullptr, registry.getCompoSprite("one"));
 
-    writeText(dir + "/t.lua",
-              "languages = {'en_EN', 'fi_FI'}\n"
-              "texts = { PLAY = { en_EN = 'Play', fi_FI = 'Pelaa' },\n"
-              "          QUIT = { en_EN = 'Quit \\226\\128\\148 now', fi_FI = 'Lopeta' } }\n");
+    writeText(dir + "/t.lua", "languages = {'en_EN', 'fi_FI'}\n"
+                              "texts = { PLAY = { en_EN = 'Play', fi_FI = 'Pelaa' },\n"
+                              "          QUIT = { en_EN = 'Quit \\226\\128\\148 now', fi_FI = 'Lopeta' } }\n");
     ASSERT_EQ(0, runTool("texts " + dir + "/t.lua " + dir + "/TEXTS_BASIC.dat", &out)) << out;
     game::TextGroupSet* set = registry.createTextGroupSet((dir + "/TEXTS_BASIC.dat").c_str(), false);
     ASSERT_EQ(2, set->languages().size());
@@ -134,8 +135,7 @@ TEST(BuilderTest, CompoAndTextsRoundTrip) {
 TEST(BuilderTest, FontRoundTripHasBaselinesAdvancesAndTracking) {
     std::string dir = scratchDir("build-font");
     std::string out;
-    ASSERT_EQ(0, runTool("font --size 24 --tracking 3 --range 32-126 --chars \xC3\xA4\xE2\x82\xAC " + dir +
-                             "/sans.fnt",
+    ASSERT_EQ(0, runTool("font --size 24 --tracking 3 --range 32-126 --chars \xC3\xA4\xE2\x82\xAC " + dir + "/sans.fnt",
                          &out))
         << out;
     FakeContext context;

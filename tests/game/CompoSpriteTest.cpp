@@ -75,10 +75,10 @@ TEST_F(CompoFixture, DrawingPlacesPartsFromTheAnchoredOrigin) {
     game::CompoSprite* house = set.get("house");
     struct Case {
         int v, h;
-        float ax, ay;  // top-left of part A
+        float ax, ay; // top-left of part A
     } cases[] = {
-        {game::TOP, game::LEFT, 100, 100},        // the box starts at (100, 100)
-        {game::VPIVOT, game::HPIVOT, 95, 95},     // A's pivot on (100, 100)
+        {game::TOP, game::LEFT, 100, 100},    // the box starts at (100, 100)
+        {game::VPIVOT, game::HPIVOT, 95, 95}, // A's pivot on (100, 100)
         {game::BOTTOM, game::RIGHT, 81, 90},
         {game::VCENTER, game::HCENTER, 91, 95},
     };
@@ -119,7 +119,7 @@ TEST_F(CompoFixture, UnknownSpriteAndBadFilesFailTheLoad) {
 
 TEST_F(CompoFixture, PartsKeepTheirSpritesWhenTheProviderDropsThem) {
     game::CompoSpriteSet set(writeSet().c_str(), &provider);
-    provider.sprites.clear();  // as when the sheet is released
+    provider.sprites.clear(); // as when the sheet is released
     set.get("house")->draw(nullptr, 0, 0, game::TOP, game::LEFT);
     EXPECT_EQ(2u, draws.size());
 }

@@ -2,8 +2,7 @@
 
 #include "io/FileInputStream.h"
 #include "lang/Throwable.h"
-
-#include <png.h>
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,22 +56,11 @@ lang::Ptr<gr::Image> FakeContext::loadImage(const lang::String& fileName) {
     return new FakeImage(&draws, w, h, textures);
 }
 
-namespace {
-// CTest runs every case as its own process, several at once: each process
-// gets its own folders, removed when it ends.
-struct ScratchRoot {
-    std::filesystem::path path =
-        std::filesystem::path(GAME_TEST_SCRATCH) / ("run-" + std::to_string(getpid()));
-    ~ScratchRoot() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-} // namespace
-
 std::string scratchDir(const std::string& name) {
-    static ScratchRoot root;
-    std::filesystem::path dir = root.path / name;
+    // CTest runs every case as its own process, several at once: each process
+    // gets its own folders, removed when it ends.
+    static tvhtest::TempDir root("game");
+    std::filesystem::path dir = root.file(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -86,29 +74,6 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void writeText(const std::string& path, const std::string& text) {
     writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        throw lang::IOException(lang::Format("Cannot write {0}", path.c_str()));
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        throw lang::IOException("PNG write failed");
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, const_cast<uint8_t*>(rgba.data() + static_cast<size_t>(y) * w * 4));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
 }
 
 int runTool(const std::string& args, std::string* out) {

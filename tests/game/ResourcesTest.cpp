@@ -2,6 +2,7 @@
 #include "GameTestSupport.h"
 
 #include "game/LuaResources.h"
+#include "img/PngWriter.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileBundle.h"
 #include "lang/Debug.h"
@@ -64,9 +65,7 @@ std::vector<uint8_t> readBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-void captureDebug(const char* text, void* user) {
-    static_cast<std::string*>(user)->append(text);
-}
+void captureDebug(const char* text, void* user) { static_cast<std::string*>(user)->append(text); }
 
 struct ResFixture : ::testing::Test {
     std::string dir = scratchDir("res");
@@ -149,7 +148,7 @@ TEST_F(ResFixture, UnknownNamesAreHarmless) {
 
 TEST_F(ResFixture, DrawSpriteAnchorsSizesAndMethodCalls) {
     run("res.createSpriteSheet('ui/menu.dat')");
-    run("res.drawSprite('x', 10, 20)");  // pivot anchors by default
+    run("res.drawSprite('x', 10, 20)"); // pivot anchors by default
     run("res.drawSprite('x', 10, 20, 'TOP', 'LEFT', 64, 32)");
     run("res:drawSprite('x', 10, 20, 'BOTTOM', 'RIGHT')");
     run("res.drawCompoSprite('x', 10, 20, 'LEFT')");
@@ -206,14 +205,14 @@ TEST_F(ResFixture, CompositesThroughTheRegistry) {
     EXPECT_EQ(lang::String("y"), lua->globals().getString("s2"));
     EXPECT_EQ(20, number("x2"));
     EXPECT_EQ(-3, number("y2"));
-    EXPECT_EQ(32, number("w"));  // x spans -4..16, y spans 20..28
-    EXPECT_EQ(11, number("h"));  // x spans -6..4, y spans -3..5
+    EXPECT_EQ(32, number("w")); // x spans -4..16, y spans 20..28
+    EXPECT_EQ(11, number("h")); // x spans -6..4, y spans -3..5
     EXPECT_EQ(4, number("ox"));
     EXPECT_EQ(6, number("oy"));
     EXPECT_EQ(nullptr, r().getSprite("house"));
     EXPECT_NE(nullptr, r().getCompoSprite("house"));
     run("t = res.getCompoSpriteData('x') plain = #t");
-    EXPECT_EQ(0, number("plain"));  // a plain sprite has no parts to list
+    EXPECT_EQ(0, number("plain")); // a plain sprite has no parts to list
 
     // Composites are not parts: neither one of another set nor one defined
     // earlier in the same file.
@@ -253,7 +252,7 @@ TEST_F(ResFixture, ClipRectTruncatesAndReachesTheContext) {
     EXPECT_EQ(10, context.get2DState()->clip[2]);
     run("res.setClipRect(-2.5, 1, 3, 1.5)");
     EXPECT_EQ(-2, c[0]);
-    EXPECT_EQ(0, c[2]);  // -2.5 + 3 = 0.5 truncates toward zero
+    EXPECT_EQ(0, c[2]); // -2.5 + 3 = 0.5 truncates toward zero
     EXPECT_EQ(2, context.get2DState()->clip[3]);
 }
 
@@ -288,8 +287,8 @@ TEST_F(ResFixture, LocalesTextsAndFonts) {
 
     run("res.drawString('TEXTS_BASIC', 'HELLO', 100, 50, 'RIGHT', 'BASELINE')");
     ASSERT_EQ(2u, context.draws.size());
-    EXPECT_FLOAT_EQ(76, context.draws[0].x);  // 100 - 24
-    EXPECT_FLOAT_EQ(41, context.draws[0].y);  // B: baseline 50 - 9
+    EXPECT_FLOAT_EQ(76, context.draws[0].x); // 100 - 24
+    EXPECT_FLOAT_EQ(41, context.draws[0].y); // B: baseline 50 - 9
     context.draws.clear();
     EXPECT_EQ("Trying to draw character not present in font: 77",
               error("res.drawString('TEXTS_BASIC', 'MISSING', 0, 0)"));
@@ -316,13 +315,13 @@ TEST_F(ResFixture, FailedLoadsLeaveTheRegistryAsItWas) {
 // included, goes through the installed bundle, and no loose file exists.
 TEST_F(ResFixture, SheetAndFontLoadThroughAnInstalledBundle) {
     std::string art = scratchDir("res-art");
-    writePng(art + "/sheet.png", 48, 20, std::vector<uint8_t>(48 * 20 * 4, 255));
-    writePng(art + "/glyphs.png", 24, 16, std::vector<uint8_t>(24 * 16 * 4, 255));
+    img::writePng((art + "/sheet.png").c_str(), std::vector<uint8_t>(48 * 20 * 4, 255), 48, 20);
+    img::writePng((art + "/glyphs.png").c_str(), std::vector<uint8_t>(24 * 16 * 4, 255), 24, 16);
     Bytes sprt;
     sprt.i16(1).utf("sheet.png").i16(1).utf("p").i16(0).i16(0).i16(16).i16(8).i16(2).i16(3);
     Bytes sheet;
     sheet.chunk("SPRT", sprt);
-    Bytes glyphs;  // the image is named through "..", resolved before the bundle lookup
+    Bytes glyphs; // the image is named through "..", resolved before the bundle lookup
     glyphs.i16(1).utf("../img/glyphs.png").i16(1).i16(2).i16(2);
     glyphs.i16('A').i16(0).i16(0).i16(10).i16(16).i16(12);
     glyphs.i16('B').i16(10).i16(0).i16(12).i16(10).i16(9);
@@ -351,7 +350,8 @@ TEST_F(ResFixture, SheetAndFontLoadThroughAnInstalledBundle) {
     lang::Ptr<io::FileBundle> bundle = new io::FileBundle;
     bundle->load(packed.c_str(), (packed + "/bundleIndex.idx").c_str());
     io::FileBundle::install(bundle.get());
-    run("res.setPath('" + packed + "') res.createSpriteSheet('art/things.dat') res.createBitmapFont('fonts/f.fnt')"
+    run("res.setPath('" + packed +
+        "') res.createSpriteSheet('art/things.dat') res.createBitmapFont('fonts/f.fnt')"
         "res.useFont('f') w, h = res.getSpriteBounds('p') px, py = res.getSpritePivot('p')"
         "sw = res.getStringWidth('AB') fh = res.getFontHeight()");
     EXPECT_EQ(16, number("w"));
@@ -377,7 +377,7 @@ TEST_F(ResFixture, EmptyNamesFailInsteadOfOpeningTheFolder) {
     Bytes sheet;
     sheet.chunk("SPRT", sprt);
     writeFile(dir + "/ui/blank.dat", sheet.container().data);
-    writeFile(dir + "/ui/old.dat", Bytes().utf("").i16(0).data);  // the older form, no magic
+    writeFile(dir + "/ui/old.dat", Bytes().utf("").i16(0).data); // the older form, no magic
     Bytes glyphs;
     glyphs.i16(1).utf("").i16(0).i16(0).i16(0);
     Bytes font;

@@ -18,10 +18,14 @@ TEST(AnchorTest, NamesSetTheirOwnComponentInEitherOrder) {
         const char* b;
         int v, h;
     } cases[] = {
-        {"TOP", nullptr, game::TOP, -1},         {"VCENTER", "", game::VCENTER, -1},
-        {"BOTTOM", "RIGHT", game::BOTTOM, game::RIGHT}, {"RIGHT", "BOTTOM", game::BOTTOM, game::RIGHT},
-        {"BASELINE", "HCENTER", game::BASELINE, game::HCENTER}, {"VPIVOT", "HPIVOT", game::VPIVOT, game::HPIVOT},
-        {"LEFT", nullptr, -1, game::LEFT},       {"", nullptr, -1, -1},
+        {"TOP", nullptr, game::TOP, -1},
+        {"VCENTER", "", game::VCENTER, -1},
+        {"BOTTOM", "RIGHT", game::BOTTOM, game::RIGHT},
+        {"RIGHT", "BOTTOM", game::BOTTOM, game::RIGHT},
+        {"BASELINE", "HCENTER", game::BASELINE, game::HCENTER},
+        {"VPIVOT", "HPIVOT", game::VPIVOT, game::HPIVOT},
+        {"LEFT", nullptr, -1, game::LEFT},
+        {"", nullptr, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a);
@@ -47,7 +51,7 @@ TEST(AnchorTest, UnknownNameThrowsAndIsCaseSensitive) {
 
 struct SpriteFixture : ::testing::Test {
     std::vector<Draw> draws;
-    lang::Ptr<FakeImage> image = new FakeImage(&draws, 50, 20, true);  // texture 64 x 32
+    lang::Ptr<FakeImage> image = new FakeImage(&draws, 50, 20, true); // texture 64 x 32
 };
 
 TEST_F(SpriteFixture, AnchorOffsetsUseTheSpritesOwnSizeAndPivot) {
@@ -57,8 +61,8 @@ TEST_F(SpriteFixture, AnchorOffsetsUseTheSpritesOwnSizeAndPivot) {
         int v, h;
         float left, top;
     } cases[] = {
-        {game::TOP, game::LEFT, 100, 100},     {game::VCENTER, game::HCENTER, 98, 102},
-        {game::BOTTOM, game::RIGHT, 95, 103},  {game::BASELINE, game::HPIVOT, 99, 98},
+        {game::TOP, game::LEFT, 100, 100},    {game::VCENTER, game::HCENTER, 98, 102},
+        {game::BOTTOM, game::RIGHT, 95, 103}, {game::BASELINE, game::HPIVOT, 99, 98},
         {game::VPIVOT, game::HPIVOT, 99, 98},
     };
     for (const Case& c : cases) {
@@ -104,7 +108,7 @@ Bytes sheetBody(const char* image) {
     b.utf(image).i16(3);
     b.utf("one").i16(1).i16(2).i16(3).i16(4).i16(5).i16(6);
     b.utf("two").i16(10).i16(20).i16(30).i16(40).i16(-1).i16(-2);
-    b.utf("one").i16(7).i16(8).i16(9).i16(10).i16(11).i16(12);  // the later record wins
+    b.utf("one").i16(7).i16(8).i16(9).i16(10).i16(11).i16(12); // the later record wins
     return b;
 }
 
@@ -149,7 +153,7 @@ TEST_F(SheetFixture, CurrentFormatSkipsUnknownAndNewerChunks) {
     Bytes chunks;
     chunks.chunk("SPRT", Bytes().i16(1).raw(sheetBody("art/atlas.png")));
     chunks.chunk("XTRA", Bytes().i32(-1).i32(12345));
-    chunks.chunk("SPRT", Bytes().i16(2).utf("ignored").i16(99));  // unknown version: skipped whole
+    chunks.chunk("SPRT", Bytes().i16(2).utf("ignored").i16(99)); // unknown version: skipped whole
     writeFile(dir + "/s.dat", chunks.container().data);
     game::SpriteSheet sheet(&context, (dir + "/s.dat").c_str());
     expectSprites(sheet);
@@ -166,7 +170,7 @@ TEST_F(SheetFixture, BadFilesGiveClearMessages) {
     Bytes good;
     good.chunk("SPRT", Bytes().i16(1).raw(sheetBody("art/atlas.png")));
     Bytes longer = good.container();
-    longer.data[7] += 1;  // length one past the data
+    longer.data[7] += 1; // length one past the data
     EXPECT_EQ("Malformed TUV8 file: " + name, messageOf(longer.data));
 
     std::vector<uint8_t> cut = good.container().data;

@@ -3,6 +3,7 @@
 
 #include "game/TextGroupSet.h"
 #include "lang/Throwable.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,7 @@ using namespace game_test;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const lang::Throwable& e) {
-        return e.getMessage().c_str();
-    }
-    return "no exception";
-}
+using tvhtest::messageOf;
 
 // en_EN and fi_FI, keys A and B.
 Bytes currentFile() {
@@ -87,7 +81,7 @@ TEST_F(TextFixture, AllLoadsAndReleasesEveryLanguage) {
     EXPECT_EQ(first.get(), set->get("en_EN"));
     set->release("fi_FI");
     EXPECT_FALSE(set->isLoaded("fi_FI"));
-    set->release("fi_FI");  // listed but not loaded: nothing happens
+    set->release("fi_FI"); // listed but not loaded: nothing happens
     set->release("ALL");
     EXPECT_FALSE(set->isLoaded("en_EN"));
 }
@@ -114,7 +108,7 @@ TEST_F(TextFixture, LanguageWithoutItsGroupLoadsNothing) {
     EXPECT_EQ(lang::String("Hello"), first->get("A"));
     EXPECT_EQ(lang::String("Hei"), set->get("fi_FI")->get("A"));
     EXPECT_FALSE(set->isLoaded("sv_SE"));
-    set->release("sv_SE");  // listed, never loaded: nothing happens
+    set->release("sv_SE"); // listed, never loaded: nothing happens
 
     // The older form has an offset for every listed language; one that points
     // past the texts is an error, not an empty or foreign group.

@@ -83,7 +83,7 @@ def main():
     config = os.path.join(tmp, "config.lua")
     with open(config, "w") as f:
         f.write('name = "res test"\nwidth = 128\nheight = 96\nrenderer = { "gl2" }\n'
-                'publisher = "TvhTest"\nproduct = "Res"\ndatapath = "data/"\nscriptPath = "data/scripts"\n'
+                'publisher = "TvhTest"\nproduct = "Res"\ndatapath = "data/"\nscriptPath = "scripts"\n'
                 'deviceModel = "desktop"\n')
     err = run_and_check(program, config, tmp, "loose files")
     check("cut " in err and "Failed to open" in err.split("cut ", 1)[1].splitlines()[0],

@@ -47,11 +47,11 @@ TEST_F(ContactsTest, BlocksAtRestTakeNoDamageButReportTheContact) {
 TEST_F(ContactsTest, BlockDamageDefenceDestructionAndScore) {
     // The falling box hits the target with impact 5 (momentum 50 / 10).
     struct Case {
-        const char* setup;  // run after the objects exist
+        const char* setup; // run after the objects exist
         const char* strength;
-        const char* score;  // from 100
+        const char* score; // from 100
         bool dead;
-        const char* report;  // after the two names, which come in Box2D's order
+        const char* report; // after the two names, which come in Box2D's order
     } cases[] = {
         // Strength 10, defence 2: 10 - (5 - 2) = 7; damage 3 scores 30.
         {"t.strength = 10 t.defence = 2", "7", "130", false, "5 true false"},
@@ -62,11 +62,9 @@ TEST_F(ContactsTest, BlockDamageDefenceDestructionAndScore) {
         {"t.strength = 10 t.defence = 2 t.material = 'stone' b.damageFactors = 'heavy'", "2", "130", false,
          "5 true false"},
         // A set without an entry for the material changes nothing.
-        {"t.strength = 10 t.material = 'glass' b.damageFactors = 'heavy'", "5", "150", false,
-         "5 true false"},
+        {"t.strength = 10 t.material = 'glass' b.damageFactors = 'heavy'", "5", "150", false, "5 true false"},
         // Defence above the impact shields; with both shielded nothing is damaged.
-        {"t.strength = 10 t.defence = 6 b.strength = 3 b.defence = 9", "10", "100", false,
-         "5 false false"},
+        {"t.strength = 10 t.defence = 6 b.strength = 3 b.defence = 9", "10", "100", false, "5 false false"},
         // Only the target shielded: the box (strength 20) takes 5.
         {"t.strength = 10 t.defence = 6 b.strength = 20", "10", "150", false, "5 true false"},
     };
@@ -75,7 +73,8 @@ TEST_F(ContactsTest, BlockDamageDefenceDestructionAndScore) {
         run("blockTable = { damageFactors = { heavy = { damageMultiplier = { stone = 2 } } } }");
         run(fallingBox(50));
         run(std::string("log = {} deadBlocks = {} scoreTable.blocks.score = 100 "
-                        "local t, b = objects.world.target, objects.world.box ") + c.setup);
+                        "local t, b = objects.world.target, objects.world.box ") +
+            c.setup);
         lua->contacts().setDeadBlocks(lua->getTable("deadBlocks"));
         frame();
         std::string report = eval("log[1]");
@@ -97,8 +96,7 @@ TEST_F(ContactsTest, ProjectileBreaksThroughAndKeepsItsComputedSpeed) {
         const char* setup;
         double speedAfter;
     } cases[] = {
-        {"", 10.0},
-        {"p.damageFactors = 'bird' o.material = 'wood'", 5.0},  // velocityMultiplier 0.5
+        {"", 10.0}, {"p.damageFactors = 'bird' o.material = 'wood'", 5.0}, // velocityMultiplier 0.5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
@@ -162,19 +160,19 @@ TEST_F(ContactsTest, TwoProjectilesReportTheFasterOnesMomentumAndWobble) {
         setVelocity("fast", 0, 40)
         setObjectParameter("slow", 11, 1)
     )");
-    lua->physicsStep().stepAndRecord(leveltest::STEP_DT);  // no sync: the wobble state is as the contact left it
+    lua->physicsStep().stepAndRecord(leveltest::STEP_DT); // no sync: the wobble state is as the contact left it
     std::string report = eval("log[1]");
     EXPECT_TRUE(report == "bird slow fast 4 0" || report == "bird fast slow 4 0") << report;
     EXPECT_TRUE(object("fast").wobbleActive);
     EXPECT_FLOAT_EQ(object("fast").wobbleStartAmplitude, 0.08f);
-    EXPECT_FALSE(object("slow").wobbleActive);  // noBulletHitWobble
+    EXPECT_FALSE(object("slow").wobbleActive); // noBulletHitWobble
 }
 
 // The projectile's multiplier scales its own momentum, not the difference.
 TEST_F(ContactsTest, ProjectileMultiplierScalesOnlyItsOwnMomentum) {
     const struct {
-        const char* multiplier;  // the bird's damageMultiplier on stone
-        const char* blockSpeed;  // the block (mass 4) moves up toward the bird
+        const char* multiplier; // the bird's damageMultiplier on stone
+        const char* blockSpeed; // the block (mass 4) moves up toward the bird
         const char* report;
     } cases[] = {
         // |1 × 2 × 30 - 4 × (-5)| / 10 = 8, not 2 × |30 + 20| / 10 = 10.
@@ -189,7 +187,8 @@ TEST_F(ContactsTest, ProjectileMultiplierScalesOnlyItsOwnMomentum) {
             createBox("block", "", 0, 0, 4, 1, 1, 0.5, 0, true, false, 0)
             createBox("bird", "", 0, -0.9, 1, 1, 1, 0.5, 0, true, true, 0)
             setVelocity("bird", 0, 30)
-            setVelocity("block", 0, )" + c.blockSpeed + R"()
+            setVelocity("block", 0, )" +
+            c.blockSpeed + R"()
             objects.world.block.strength = 100
             objects.world.block.material = "stone"
             objects.world.bird.damageFactors = "bird"
@@ -210,18 +209,18 @@ TEST_F(ContactsTest, DamageFactorsComeFromTheGameObjectsBlockTable) {
         blockTable = { damageFactors = { heavy = { damageMultiplier = { stone = 2 } } } }
     )");
     frame();
-    EXPECT_EQ("90", eval("objects.world.target.strength"));  // 100 - 5 × 2
+    EXPECT_EQ("90", eval("objects.world.target.strength")); // 100 - 5 × 2
 }
 
 // Fractional damage values are summed before the floor.
 TEST_F(ContactsTest, BlockScoreIsTheFloorOfTheSummedDamage) {
     const struct {
-        int speed;  // of the falling box; impact = speed / 10
+        int speed; // of the falling box; impact = speed / 10
         const char* score;
     } cases[] = {
-        {25, "50"},  // 2.5 + 2.5 = 5, not 2 + 2
-        {23, "40"},  // 2.3 + 2.3 = 4.6
-        {7, "10"},   // 0.7 + 0.7 = 1.4
+        {25, "50"}, // 2.5 + 2.5 = 5, not 2 + 2
+        {23, "40"}, // 2.3 + 2.3 = 4.6
+        {7, "10"},  // 0.7 + 0.7 = 1.4
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -242,7 +241,7 @@ TEST_F(ContactsTest, ScoringWithoutAScoreTableIsAnErrorNamingIt) {
         {"scoreTable = { }", true},
         // Nothing to score: no strength, no damage value, no need for the table.
         {"scoreTable = nil objects.world.target.strength = nil", false},
-        {"scoreTable = { blocks = { } }", false},  // a missing score reads 0
+        {"scoreTable = { blocks = { } }", false}, // a missing score reads 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scores);
@@ -266,9 +265,9 @@ TEST_F(ContactsTest, ScoringWithoutAScoreTableIsAnErrorNamingIt) {
 TEST_F(ContactsTest, WobbleStartRules) {
     const struct {
         const char* name;
-        bool bird;        // the falling box is a projectile
+        bool bird; // the falling box is a projectile
         float gainBox, gainTarget;
-        float amplitudeBefore;  // of the falling box
+        float amplitudeBefore; // of the falling box
         bool boxWobbles, targetWobbles;
     } cases[] = {
         {"blocks without gain", false, 0, 0, 0, false, false},
@@ -282,11 +281,10 @@ TEST_F(ContactsTest, WobbleStartRules) {
         SCOPED_TRACE(c.name);
         run(std::string("log = {} createBox('target', '', 0, 0, 4, 1, 0, 0.5, 0, true, false, 0) "
                         "createBox('box', '', 0, -0.9, 1, 1, 1, 0.5, 0, true, ") +
-            (c.bird ? "true" : "false") + ", 0) setVelocity('box', 0, 25) " +
-            "setObjectParameter('box', 6, " + std::to_string(c.gainBox) + ") " +
-            "setObjectParameter('target', 6, " + std::to_string(c.gainTarget) + ")");
+            (c.bird ? "true" : "false") + ", 0) setVelocity('box', 0, 25) " + "setObjectParameter('box', 6, " +
+            std::to_string(c.gainBox) + ") " + "setObjectParameter('target', 6, " + std::to_string(c.gainTarget) + ")");
         object("box").wobbleAmplitude = c.amplitudeBefore;
-        lua->physicsStep().stepAndRecord(leveltest::STEP_DT);  // no sync: the wobble as the contact left it
+        lua->physicsStep().stepAndRecord(leveltest::STEP_DT); // no sync: the wobble as the contact left it
         ASSERT_NE("nil", eval("log[1]"));
         EXPECT_EQ(c.boxWobbles, object("box").wobbleActive);
         EXPECT_EQ(c.targetWobbles, object("target").wobbleActive);
@@ -315,7 +313,8 @@ TEST_F(ContactsTest, LegacyPathOnlyForABooleanTrue) {
             createBox("bird", "", 0, -0.9, 1, 1, 1, 0.5, 0, true, true, 0)
             setVelocity("bird", 0, 30)
             objects.world.block.strength = 2
-            objects.world.bird.useLegacyCollisionPath = )") + c.value);
+            objects.world.bird.useLegacyCollisionPath = )") +
+            c.value);
         frame();
         // Impact 3 breaks strength 2. Legacy: f = min(1, (1 / 1) / 3 × 10 × 1.75)
         // = 1, set at once (the step then adds gravity); pending: f = 1 / 3 after the step.

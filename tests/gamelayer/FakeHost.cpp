@@ -30,8 +30,7 @@ function draw() end
 
 } // namespace
 
-TempGame::TempGame(const std::string& gamelogic)
-{
+TempGame::TempGame(const std::string& gamelogic) {
     char pattern[] = "/tmp/tvh_gamelayer_XXXXXX";
     folder = mkdtemp(pattern);
     appData = folder + "/appdata";
@@ -43,39 +42,33 @@ TempGame::TempGame(const std::string& gamelogic)
     io::AppDataFolder::set(appData.c_str());
 }
 
-TempGame::~TempGame()
-{
+TempGame::~TempGame() {
     io::AppDataFolder::set(lang::String());
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
 
-void TempGame::writeScript(const std::string& name, const std::string& text)
-{
+void TempGame::writeScript(const std::string& name, const std::string& text) {
     lang::BlockCipher cipher;
     lang::Array<uint8_t> enc = cipher.encryptPadded(tvh::SCRIPT_KEY, text.data(), static_cast<int>(text.size()));
     std::ofstream out(folder + "/scripts/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(enc.data()), enc.size());
 }
 
-std::unique_ptr<GameApp> TempGame::start(gr::Context* drawInto)
-{
-    framework::StartupConfig& config = framework::startupConfig();
-    config = framework::StartupConfig();
+std::unique_ptr<GameApp> TempGame::start(gr::Context* drawInto) {
+    framework::StartupConfig config;
     config.dataPath = (folder + "/").c_str();
     config.scriptPath = (folder + "/scripts").c_str();
     config.deviceModel = "desktop";
-    return std::make_unique<GameApp>(&os, drawInto ? drawInto : &context);
+    return std::make_unique<GameApp>(&os, drawInto ? drawInto : &context, config);
 }
 
-void execute(GameApp& app, const std::string& statements)
-{
+void execute(GameApp& app, const std::string& statements) {
     io::ByteArrayInputStream in(statements.data(), static_cast<int>(statements.size()));
     app.luaState()->runChunk(&in, "test", app.gameLua());
 }
 
-std::string evaluate(GameApp& app, const std::string& expression)
-{
+std::string evaluate(GameApp& app, const std::string& expression) {
     execute(app, "result = _G.tostring(" + expression + ")");
     return app.gameLua()->getString("result").c_str();
 }

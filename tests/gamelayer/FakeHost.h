@@ -16,14 +16,20 @@ namespace gamelayer_test {
 class FakeOS : public framework::OSInterface {
 public:
     lang::String basePath() const override { return lang::String(); }
-    void setResolution(int w, int h) override { width = w, height = h; ++resolutionCalls; }
+    void setResolution(int w, int h) override {
+        width = w, height = h;
+        ++resolutionCalls;
+    }
     void setOrientation(int) override {}
     void setIdleAllowed(bool allowed) override { idleAllowed = allowed; }
     void activate() override {}
     void deactivate() override {}
     void setFullscreen(bool on) override { fullscreen = on; }
     bool isFullscreen() const override { return fullscreen; }
-    bool captureMouse(bool on) override { captured = on; return true; }
+    bool captureMouse(bool on) override {
+        captured = on;
+        return true;
+    }
     bool isMouseCaptured() const override { return captured; }
     lang::String setCursor(const lang::String&) override { return "DEFAULT"; }
 

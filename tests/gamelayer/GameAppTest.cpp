@@ -3,6 +3,7 @@
 #include "FakeHost.h"
 
 #include "gamelayer/GameLua.h"
+#include "gamelayer/VersionCheck.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ namespace {
 
 const float DT = 0.025f;
 
-TEST(GameAppTest, StartsScriptsInOrderAndPublishesEveryKeyName)
-{
+TEST(GameAppTest, StartsScriptsInOrderAndPublishesEveryKeyName) {
     TempGame game("");
     auto app = game.start();
     EXPECT_TRUE(app->gameLua()->gameLogicLoaded());
@@ -30,8 +30,7 @@ TEST(GameAppTest, StartsScriptsInOrderAndPublishesEveryKeyName)
     EXPECT_EQ("-1", evaluate(*app, "multitouchZoom.zoomCoolingTime"));
 }
 
-TEST(GameAppTest, KeyTablesOverSeveralFrames)
-{
+TEST(GameAppTest, KeyTablesOverSeveralFrames) {
     TempGame game("");
     auto app = game.start();
     auto frame = [&](const char* expr) {
@@ -60,8 +59,7 @@ TEST(GameAppTest, KeyTablesOverSeveralFrames)
     EXPECT_EQ("nil", evaluate(*app, "_G.next(touches)"));
 }
 
-TEST(GameAppTest, WheelZoomWithoutSmoothZooming)
-{
+TEST(GameAppTest, WheelZoomWithoutSmoothZooming) {
     struct Case {
         const char* name;
         float start;
@@ -98,8 +96,7 @@ TEST(GameAppTest, WheelZoomWithoutSmoothZooming)
     EXPECT_EQ("nil", evaluate(*app, "cursor.wheelTriggered"));
 }
 
-TEST(GameAppTest, SmoothZoomEasesOutToTheTargetInHalfASecond)
-{
+TEST(GameAppTest, SmoothZoomEasesOutToTheTargetInHalfASecond) {
     TempGame game("");
     auto app = game.start();
     app->wheel(1);
@@ -119,8 +116,7 @@ TEST(GameAppTest, SmoothZoomEasesOutToTheTargetInHalfASecond)
 // A notch while a smooth zoom runs: between 0.6 and the maximum zoom it adds
 // half a step to the target and finishes in 1 - elapsed seconds from the
 // current zoom; elsewhere it starts a new half-second zoom from there.
-TEST(GameAppTest, WheelDuringASmoothZoom)
-{
+TEST(GameAppTest, WheelDuringASmoothZoom) {
     const struct {
         const char* name;
         float start, maxZoom;
@@ -157,8 +153,7 @@ TEST(GameAppTest, WheelDuringASmoothZoom)
     }
 }
 
-TEST(GameAppTest, ZoomLevelIsNudgedUntilTheZoomIsConfirmed)
-{
+TEST(GameAppTest, ZoomLevelIsNudgedUntilTheZoomIsConfirmed) {
     TempGame game("");
     auto app = game.start();
     app->setSmoothZooming(false);
@@ -175,8 +170,7 @@ TEST(GameAppTest, ZoomLevelIsNudgedUntilTheZoomIsConfirmed)
     EXPECT_NEAR(0.2, std::stod(evaluate(*app, "zoomLevel")), 1e-6);
 }
 
-TEST(GameAppTest, VolumeKeysChangeTheMasterVolumeAndSettings)
-{
+TEST(GameAppTest, VolumeKeysChangeTheMasterVolumeAndSettings) {
     TempGame game("");
     {
         auto app = game.start();
@@ -196,8 +190,7 @@ TEST(GameAppTest, VolumeKeysChangeTheMasterVolumeAndSettings)
     EXPECT_NEAR(0.9f, app->masterVolume(), 1e-6);
 }
 
-TEST(GameAppTest, VolumeKeysNeedSettingsToBeATable)
-{
+TEST(GameAppTest, VolumeKeysNeedSettingsToBeATable) {
     const struct {
         const char* settings;
         const char* found;
@@ -207,7 +200,7 @@ TEST(GameAppTest, VolumeKeysNeedSettingsToBeATable)
         TempGame game("");
         auto app = game.start();
         execute(*app, std::string("settings = ") + c.settings);
-        app->update(DT, &game.context, framework::UPDATE_FRAME);  // no key: nothing to store
+        app->update(DT, &game.context, framework::UPDATE_FRAME); // no key: nothing to store
         app->keyDown(framework::KEY_ADD);
         try {
             app->update(DT, &game.context, framework::UPDATE_FRAME);
@@ -220,8 +213,7 @@ TEST(GameAppTest, VolumeKeysNeedSettingsToBeATable)
     }
 }
 
-TEST(GameAppTest, ResolutionRequests)
-{
+TEST(GameAppTest, ResolutionRequests) {
     TempGame game("");
     auto app = game.start();
     execute(*app, "deviceModel = 'iphone4' changeResolution = true wantedResolution = 'FULL'");
@@ -241,8 +233,7 @@ TEST(GameAppTest, ResolutionRequests)
     EXPECT_EQ(2, game.os.resolutionCalls);
 }
 
-TEST(GameAppTest, ActivationCallbacksOnlyOnceTheGameLogicIsLoaded)
-{
+TEST(GameAppTest, ActivationCallbacksOnlyOnceTheGameLogicIsLoaded) {
     {
         TempGame game("_G.error('gamelogic fails to run')");
         auto app = game.start();
@@ -259,8 +250,7 @@ TEST(GameAppTest, ActivationCallbacksOnlyOnceTheGameLogicIsLoaded)
     EXPECT_FALSE(app->isKeyHeld(framework::KEY_A + 1));
 }
 
-TEST(GameAppTest, FrameClearsWithTheBackgroundAndScriptErrorsPropagate)
-{
+TEST(GameAppTest, FrameClearsWithTheBackgroundAndScriptErrorsPropagate) {
     TempGame game("function update(dt) setBGColor(300, -5, 128.9) end\n"
                   "function draw() if fail then _G.error('draw failed') end end");
     auto app = game.start();
@@ -277,8 +267,7 @@ TEST(GameAppTest, FrameClearsWithTheBackgroundAndScriptErrorsPropagate)
     }
 }
 
-TEST(GameAppTest, CapturedMouseReportsMovementFromTheCentre)
-{
+TEST(GameAppTest, CapturedMouseReportsMovementFromTheCentre) {
     TempGame game("");
     auto app = game.start();
     execute(*app, "captureMouse(true)");
@@ -289,8 +278,7 @@ TEST(GameAppTest, CapturedMouseReportsMovementFromTheCentre)
     EXPECT_EQ("true", evaluate(*app, "isMouseCaptured()"));
 }
 
-TEST(GameAppTest, TwoTouchesMovingApartZoomInFullscreen)
-{
+TEST(GameAppTest, TwoTouchesMovingApartZoomInFullscreen) {
     TempGame game("");
     auto app = game.start();
     game.os.fullscreen = true;
@@ -317,8 +305,7 @@ TEST(GameAppTest, TwoTouchesMovingApartZoomInFullscreen)
     EXPECT_EQ("0", evaluate(*app, "multitouchZoom.zoomCoolingTime"));
 }
 
-TEST(GameAppTest, TwoTouchesMovingTogetherSweep)
-{
+TEST(GameAppTest, TwoTouchesMovingTogetherSweep) {
     TempGame game("");
     auto app = game.start();
     game.os.fullscreen = true;
@@ -333,8 +320,8 @@ TEST(GameAppTest, TwoTouchesMovingTogetherSweep)
     app->touchMoved(2, 130, 201);
     app->updateInput(DT);
     EXPECT_EQ("20,1,130,true", evaluate(*app, "multitouchSweep.sweepOffsetX .. ',' .. multitouchSweep.sweepOffsetY "
-                                             ".. ',' .. multitouchSweep.sweepCurrentX .. ',' .. "
-                                             "_G.tostring(multitouchSweep.isSweepping)"));
+                                              ".. ',' .. multitouchSweep.sweepCurrentX .. ',' .. "
+                                              "_G.tostring(multitouchSweep.isSweepping)"));
     app->touchEnded(1, 0, 0);
     app->touchEnded(2, 0, 0);
     app->updateInput(DT);
@@ -346,11 +333,10 @@ TEST(GameAppTest, TwoTouchesMovingTogetherSweep)
 
 // The pinch remembers the distance and zoom of the frame two touches appeared
 // in, and forgets them as soon as the count is not two.
-TEST(GameAppTest, PinchMemoryIsDroppedWhenTheTouchCountLeavesTwo)
-{
+TEST(GameAppTest, PinchMemoryIsDroppedWhenTheTouchCountLeavesTwo) {
     const struct {
         const char* name;
-        bool third;  // a third touch comes and goes; otherwise touch 2 lifts and comes back
+        bool third; // a third touch comes and goes; otherwise touch 2 lifts and comes back
     } cases[] = {{"a third touch", true}, {"one touch lifted", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +345,7 @@ TEST(GameAppTest, PinchMemoryIsDroppedWhenTheTouchCountLeavesTwo)
         app->setSmoothZooming(false);
         app->touchBegan(1, 100, 100);
         app->touchBegan(2, 200, 100);
-        app->updateInput(DT);  // remembers 100 at zoom 1
+        app->updateInput(DT); // remembers 100 at zoom 1
         app->touchMoved(2, 250, 100);
         app->updateInput(DT);
         EXPECT_NEAR(1.5f, app->zoom(), 1e-5);
@@ -373,16 +359,15 @@ TEST(GameAppTest, PinchMemoryIsDroppedWhenTheTouchCountLeavesTwo)
             app->touchEnded(3, 0, 0);
         else
             app->touchBegan(2, 250, 100);
-        app->updateInput(DT);  // remembers 150 at zoom 2
+        app->updateInput(DT); // remembers 150 at zoom 2
         EXPECT_NEAR(2.0f, app->zoom(), 1e-5);
         app->touchMoved(2, 400, 100);
         app->updateInput(DT);
-        EXPECT_NEAR(4.0f, app->zoom(), 1e-5);  // not 300 / 100 × 1
+        EXPECT_NEAR(4.0f, app->zoom(), 1e-5); // not 300 / 100 × 1
     }
 }
 
-TEST(GameAppTest, GesturesStayIdleInAWindow)
-{
+TEST(GameAppTest, GesturesStayIdleInAWindow) {
     TempGame game("");
     auto app = game.start();
     app->touchBegan(1, 100, 100);
@@ -395,14 +380,13 @@ TEST(GameAppTest, GesturesStayIdleInAWindow)
 
 namespace {
 
-TEST(GameAppTest, VersionResultsReachTheScriptsOnceAndTheUpdateFlagEveryFrame)
-{
+TEST(GameAppTest, VersionResultsReachTheScriptsOnceAndTheUpdateFlagEveryFrame) {
     TempGame game("versions = '' flags = 0\n"
                   "function latestVersionNumberReceived(v, m) versions = versions .. v .. ':' .. m .. ';' end\n"
                   "function updateAvailable(flag) if flag then flags = flags + 1 end end");
     auto app = game.start();
-    app->gameLua()->postLatestVersion("1.2.3", "new");
-    app->gameLua()->postUpdateFlag(true);
+    app->gameLua()->versionCheck().postLatestVersion("1.2.3", "new");
+    app->gameLua()->versionCheck().postUpdateFlag(true, true);
     for (int i = 0; i < 3; ++i)
         app->update(DT, &game.context, framework::UPDATE_FRAME);
     EXPECT_EQ("1.2.3:new;", evaluate(*app, "versions"));

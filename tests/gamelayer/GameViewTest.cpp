@@ -14,8 +14,7 @@ using leveltest::LevelTest;
 
 class GameViewTest : public LevelTest {};
 
-TEST_F(GameViewTest, ObjectsInsideTheLevelLimitsAreNotFrozen)
-{
+TEST_F(GameViewTest, ObjectsInsideTheLevelLimitsAreNotFrozen) {
     run("createBox('inside', '', 10, 5, 1, 1, 1, 0.5, 0, true, false, 1)");
     run("setLevelLimits(-20.9, 0, 40.9, 0)");
     EXPECT_EQ(-20, lua->worldObjects().levelLeft());
@@ -27,8 +26,7 @@ TEST_F(GameViewTest, ObjectsInsideTheLevelLimitsAreNotFrozen)
     EXPECT_EQ("true", eval("objects.world.outside.frozen"));
 }
 
-TEST_F(GameViewTest, LevelLimitsTruncateTowardZeroAndSaturate)
-{
+TEST_F(GameViewTest, LevelLimitsTruncateTowardZeroAndSaturate) {
     GameView& view = lua->view();
     struct Case {
         float left, right;
@@ -47,8 +45,7 @@ TEST_F(GameViewTest, LevelLimitsTruncateTowardZeroAndSaturate)
     }
 }
 
-TEST_F(GameViewTest, WorldScaleConfirmsTheZoomSoZoomLevelStopsGrowing)
-{
+TEST_F(GameViewTest, WorldScaleConfirmsTheZoomSoZoomLevelStopsGrowing) {
     app->setSmoothZooming(false);
     run("zoomLevel = 0");
     app->wheel(1);
@@ -65,8 +62,7 @@ TEST_F(GameViewTest, WorldScaleConfirmsTheZoomSoZoomLevelStopsGrowing)
     EXPECT_FLOAT_EQ(app->zoom(), lua->view().worldScale());
 }
 
-TEST_F(GameViewTest, ViewSettersKeepTheirValues)
-{
+TEST_F(GameViewTest, ViewSettersKeepTheirValues) {
     run("setTopLeft(120.5, -30) setPhysicsSimulationScale(2.5) enableInGameParticlesNative(false)");
     GameView& view = lua->view();
     EXPECT_FLOAT_EQ(120.5f, view.topLeftX());

@@ -26,7 +26,7 @@ TEST_F(JointsTest, DistanceJointRestLengthAndAnchorsForEachCoordType) {
     struct Case {
         const char* call;
         float length;
-        const char* anchors;  // x1,y1,x2,y2 after a frame
+        const char* anchors; // x1,y1,x2,y2 after a frame
     } cases[] = {
         {"createJoint({type = 1, name = 'j', end1 = 'a', end2 = 'b'})", 5.0f, "0,0,3,4"},
         // World points from arguments 6 to 9; the table's x1..y2 are ignored.
@@ -76,7 +76,7 @@ TEST_F(JointsTest, DistanceJointFrequencyZeroIsARigidRodAndFrequencyMakesASpring
         frame();
         lowest = std::max(lowest, object("weight").body->GetPosition().y);
     }
-    EXPECT_GT(lowest, 3.2f);  // a 1 Hz spring stretches under gravity 20
+    EXPECT_GT(lowest, 3.2f); // a 1 Hz spring stretches under gravity 20
 }
 
 TEST_F(JointsTest, RevoluteAndPrismaticDefaults) {
@@ -167,7 +167,7 @@ TEST_F(JointsTest, TimedLinkArmsTheOtherEndsTimer) {
     EXPECT_EQ("nil", eval("objects.joints.fuse"));
     EXPECT_TRUE(lua->joints().timedLinks().empty());
     EXPECT_TRUE(object("b").destroyTimerArmed);
-    for (int i = 0; i < 14; ++i)  // 0.467 s
+    for (int i = 0; i < 14; ++i) // 0.467 s
         frame();
     EXPECT_EQ("8", eval("objects.world.b.strength"));
     EXPECT_EQ("nil", eval("deadBlocks.b"));
@@ -262,7 +262,7 @@ TEST_F(JointsTest, OnlyTheExactTypeNumbersMakeAJoint) {
     )");
     const struct {
         const char* type;
-        const char* error;  // "" when a joint is made
+        const char* error; // "" when a joint is made
         b2JointType made;
     } cases[] = {
         // Not truncated: 3.7 is no revolute joint, 0.5 no joint at all.
@@ -277,8 +277,8 @@ TEST_F(JointsTest, OnlyTheExactTypeNumbersMakeAJoint) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        std::string message = error(std::string("createJoint({name = 'j', end1 = 'a', end2 = 'b', type = ") + c.type +
-                                     "})");
+        std::string message =
+            error(std::string("createJoint({name = 'j', end1 = 'a', end2 = 'b', type = ") + c.type + "})");
         if (c.error[0]) {
             EXPECT_EQ(0u, message.rfind(c.error, 0)) << message;
             EXPECT_TRUE(lua->joints().jointRecords().empty());

@@ -79,8 +79,8 @@ TEST_F(LevelLoaderTest, LoadsTheSeventeenDefinitionFilesInOrderAndTheLevel) {
     EXPECT_EQ("/particles.lua", std::string(LevelLoader::DEFINITION_FILES[16].file));
 
     EXPECT_EQ("box immovable   ", eval("blockTable.blocks.Ground.type .. ' ' .. blockTable.blocks.Ground.material .. "
-                                      "' ' .. blockTable.blocks.Ground.sprite .. ' ' .. "
-                                      "blockTable.blocks.Ground.texture .. ' ' .. blockTable.blocks.Ground.theme"));
+                                       "' ' .. blockTable.blocks.Ground.sprite .. ' ' .. "
+                                       "blockTable.blocks.Ground.texture .. ' ' .. blockTable.blocks.Ground.theme"));
     EXPECT_EQ("3", eval("blockTable.materials.stone.density"));
     EXPECT_EQ("0.5", eval("blockTable.damageFactors.bird.velocityMultiplier.wood"));
     EXPECT_EQ("pigs 1 circle", eval("blockTable.blocks.pig.group .. ' ' .. blockTable.blocks.pig.index .. ' ' .. "
@@ -89,7 +89,7 @@ TEST_F(LevelLoaderTest, LoadsTheSeventeenDefinitionFilesInOrderAndTheLevel) {
     EXPECT_EQ("wood wood 3", eval("blockTable.blocks.shared.from .. ' ' .. blockTable.blocks.shared.group .. ' ' .. "
                                   "blockTable.blocks.shared.index"));
     EXPECT_EQ("score 2", eval("blockTable.blocks.star.group .. ' ' .. blockTable.blocks.star.index"));
-    EXPECT_EQ("nil", eval("blockTable.blocks.skipped"));  // not under a number key
+    EXPECT_EQ("nil", eval("blockTable.blocks.skipped")); // not under a number key
     EXPECT_EQ("blue post 3", eval("blockTable.themes.forest.sky .. ' ' .. blockTable.groups.tower[2] .. ' ' .. "
                                   "particleTable.dust.count"));
     EXPECT_EQ("plank forest", eval("loadedObjects.world.a.definition .. ' ' .. loadedObjects.theme"));
@@ -113,7 +113,7 @@ TEST_F(LevelLoaderTest, TheLevelFileMustNameItselfAndAFailureSaysWhy) {
     game.writeScript("anonymous.lua", "world = {}");
     const struct {
         const char* level;
-        const char* cause;  // found in the debug line after the message
+        const char* cause; // found in the debug line after the message
     } cases[] = {
         {"two", "two.lua names itself one.lua"},
         {"missing", "Failed to open"},
@@ -133,7 +133,7 @@ TEST_F(LevelLoaderTest, TheLevelFileMustNameItselfAndAFailureSaysWhy) {
         size_t causeStart = failed + std::string("Unable to load level.\n").size();
         std::string cause = debug.text.substr(causeStart, debug.text.find('\n', causeStart) - causeStart);
         EXPECT_NE(std::string::npos, cause.find(c.cause)) << cause;
-        EXPECT_EQ("1", eval("loadedObjects.marker"));  // the previous level's table stays
+        EXPECT_EQ("1", eval("loadedObjects.marker")); // the previous level's table stays
         EXPECT_FALSE(lua->contacts().isLoading());
     }
 }
@@ -145,7 +145,7 @@ TEST_F(LevelLoaderTest, GroupEntriesUnderEveryNumberKeyAreMerged) {
     load("one");
     const struct {
         const char* definition;
-        const char* found;  // group and index, or nil
+        const char* found; // group and index, or nil
     } cases[] = {
         {"half", "misc 2.5"},
         {"negative", "misc -1"},
@@ -185,7 +185,7 @@ TEST_F(LevelLoaderTest, LoadingEmptiesTheWorldAndStartsTheStepAgain) {
     EXPECT_TRUE(lua->joints().jointRecords().empty());
     EXPECT_TRUE(lua->joints().timedLinks().empty());
     EXPECT_EQ(0.0, lua->physicsStep().accumulator());
-    EXPECT_EQ(before, lua->worldObjects().world());  // kept without deterministicPhysics
+    EXPECT_EQ(before, lua->worldObjects().world()); // kept without deterministicPhysics
     // Marks the world so that a replacement shows even at the same address.
     before->SetGravity(b2Vec2(0.0f, 5.0f));
 
@@ -230,7 +230,7 @@ TEST_F(LevelLoaderTest, AFailingDefinitionFileReachesTheScript) {
     std::filesystem::remove(scripts + "themes.lua");
     EXPECT_NE("(no error)", error("loadLevel('" + scripts + "one')"));
     EXPECT_FALSE(lua->contacts().isLoading());
-    EXPECT_EQ("3", eval("blockTable.materials.stone.density"));  // the files before it were loaded
+    EXPECT_EQ("3", eval("blockTable.materials.stone.density")); // the files before it were loaded
 }
 
 TEST_F(LevelLoaderTest, SavedLevelLoadsAgainAfterTvhtoolLevel) {
@@ -293,9 +293,9 @@ TEST_F(LevelLoaderTest, Directories) {
     std::string made = game.folder + "/made/deeper";
     run("createDirectory('" + made + "')");
     EXPECT_TRUE(std::filesystem::is_directory(made));
-    run("createDirectory('" + made + "')");  // already there: ignored
+    run("createDirectory('" + made + "')"); // already there: ignored
     EXPECT_EQ("true", eval("checkDirectory('" + made + "')"));
-    EXPECT_EQ("true", eval("checkDirectory('" + scripts + "one.lua')"));  // a plain file counts
+    EXPECT_EQ("true", eval("checkDirectory('" + scripts + "one.lua')")); // a plain file counts
     EXPECT_EQ("false", eval("checkDirectory('" + game.folder + "/nothing')"));
 }
 

@@ -48,7 +48,8 @@ protected:
         host.setTable("res", res);
         host.world.setResources(&res.resources());
         host.run(LEVEL_PRELUDE);
-        host.run("res.setPath('" + dir + "') "
+        host.run("res.setPath('" + dir +
+                 "') "
                  "res.createSpriteSheet('art/blocks.dat') res.createCompoSpriteSet('art/houses.dat')");
         host.run(R"(
             createBox("b", "wood", 0, 0, 1, 1, 1, 0, 0, true, false, 0)
@@ -78,11 +79,11 @@ TEST_F(ObjectSpritesTest, ReleasedSheetAndSetLeaveObjectsDrawable) {
     EXPECT_EQ(nullptr, b.sprite->sheet());
     EXPECT_EQ(20, b.sprite->width());
     EXPECT_EQ(3, b.sprite->pivotY());
-    EXPECT_EQ(30, c.compoSprite->width());  // wood from -2 (its pivot), rock to 28
+    EXPECT_EQ(30, c.compoSprite->width()); // wood from -2 (its pivot), rock to 28
     EXPECT_EQ(64, b.texture->width());
     b.sprite->draw(&context, b.renderX, b.renderY, game::TOP, game::LEFT);
     c.compoSprite->draw(&context, c.renderX, c.renderY, game::TOP, game::LEFT);
-    ASSERT_EQ(3u, context.draws.size());  // the sprite, then the two parts
+    ASSERT_EQ(3u, context.draws.size()); // the sprite, then the two parts
     EXPECT_EQ(20.0f, context.draws[0].w);
     EXPECT_EQ(8.0f, context.draws[2].w);
 

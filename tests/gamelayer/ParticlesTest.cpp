@@ -122,9 +122,7 @@ particleTable = { particles = {
 // Draws replayed in order, for the tests that follow each draw.
 std::vector<float> g_draws;
 size_t g_next = 0;
-float replay() {
-    return g_next < g_draws.size() ? g_draws[g_next++] : 0.0f;
-}
+float replay() { return g_next < g_draws.size() ? g_draws[g_next++] : 0.0f; }
 
 class ParticlesTest : public ::testing::Test {
 protected:
@@ -174,7 +172,7 @@ TEST_F(ParticlesTest, LimitsHalveLargeRequestsAndCapTheList) {
         float count;
         int emitted;
     } cases[] = {
-        {0, 2.5f, 3}, {0, 0, 0}, {0, -3, 0}, {0, 40, 40}, {0, 41, 21}, {30, 20, 10},
+        {0, 2.5f, 3}, {0, 0, 0},   {0, -3, 0},  {0, 40, 40},    {0, 41, 21}, {30, 20, 10},
         {120, 10, 5}, {124, 4, 1}, {125, 4, 0}, {0, 1e9f, 125}, {0, NAN, 0},
     };
     for (const Case& c : cases) {
@@ -383,10 +381,11 @@ TEST_F(ParticlesTest, InGameDrawingPutsThePivotAtTheCameraPositionScaledByZoom) 
     EXPECT_EQ(context.get2DState()->translation[1], defaults.translation[1]);
     EXPECT_EQ(context.get2DState()->angle, 0);
 
-    run("enableInGameParticlesNative(false) drawParticlesNative()");
+    run("enableInGameParticlesNative(false) drawParticlesNative() drawGameNative()");
     EXPECT_EQ(context.draws.size(), 1u) << "switched off";
-    particles->drawInGame();
-    EXPECT_EQ(context.draws.size(), 2u) << "the game pass decides for itself";
+    run("enableInGameParticlesNative(true) drawGameNative()");
+    ASSERT_EQ(context.draws.size(), 2u) << "the game pass ends with them";
+    EXPECT_FLOAT_EQ(context.draws[1].state.translation[0], -50);
 }
 
 TEST_F(ParticlesTest, MenuDrawingKeepsTheCallersTranslationAndScalesByTheMenuScale) {
@@ -454,10 +453,22 @@ TEST_F(ParticlesTest, TheFrameAdvancesInGameParticlesOnlyWhilePhysicsRuns) {
 }
 
 TEST_F(ParticlesTest, LoadingALevelEmptiesTheListButKeepsTheDefinitions) {
-    const char* const files[] = {"materials.lua", "damagefactors.lua", "pigs.lua", "levelgoals.lua",
-                                 "scoreobjects.lua", "birds.lua", "blocks_hazard.lua", "blocks_wood.lua",
-                                 "blocks_stone.lua", "blocks_glass.lua", "blocks_misc.lua", "blocks_static.lua",
-                                 "blocks_staticfragile.lua", "blocks_decorations.lua", "themes.lua", "groups.lua"};
+    const char* const files[] = {"materials.lua",
+                                 "damagefactors.lua",
+                                 "pigs.lua",
+                                 "levelgoals.lua",
+                                 "scoreobjects.lua",
+                                 "birds.lua",
+                                 "blocks_hazard.lua",
+                                 "blocks_wood.lua",
+                                 "blocks_stone.lua",
+                                 "blocks_glass.lua",
+                                 "blocks_misc.lua",
+                                 "blocks_static.lua",
+                                 "blocks_staticfragile.lua",
+                                 "blocks_decorations.lua",
+                                 "themes.lua",
+                                 "groups.lua"};
     for (const char* file : files)
         game.writeScript(file, "");
     game.writeScript("particles.lua", "particles = { still = { sprites = { 'spark2' }, lifeTime = 3 } }");

@@ -23,27 +23,23 @@ namespace {
 
 class PersistentTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/tvh_persist_XXXXXX";
         folder = mkdtemp(pattern);
         io::AppDataFolder::set(folder.c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         io::AppDataFolder::set(lang::String());
         std::filesystem::remove_all(folder);
     }
 
-    lua::LuaTable run(const std::string& text)
-    {
+    lua::LuaTable run(const std::string& text) {
         lua::LuaTable env(&state);
         io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
         state.runChunk(&in, "test", &env);
         return env;
     }
-    std::string show(const lua::LuaTable& table, const std::string& expression)
-    {
+    std::string show(const lua::LuaTable& table, const std::string& expression) {
         lua::LuaTable env = run("");
         env.setTable("t", table);
         std::string code = "r = _G.tostring(" + expression + ")";
@@ -52,13 +48,11 @@ protected:
         state.runChunk(&in, "show", &env);
         return env.getString("r").c_str();
     }
-    std::string fileBytes(const std::string& name)
-    {
+    std::string fileBytes(const std::string& name) {
         std::ifstream in(folder + "/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    void writeFile(const std::string& name, const std::string& bytes)
-    {
+    void writeFile(const std::string& name, const std::string& bytes) {
         std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
     }
 
@@ -68,8 +62,7 @@ protected:
     lua::LuaState state;
 };
 
-TEST_F(PersistentTablesTest, SavedTableComesBackExactlyAndEncrypted)
-{
+TEST_F(PersistentTablesTest, SavedTableComesBackExactlyAndEncrypted) {
     lua::LuaTable scores = run("score = 1234567 big = 2^53 tenth = 0.1 quote = 'a \"quoted\" \\\\ text\\n' "
                                "nested = { list = { 1, 2, 3 }, ['1'] = 'one', deeper = { flag = false } }");
     PersistentTables::saveEncrypted(scores, "highscores.lua", tvh::SAVE_KEY);
@@ -79,18 +72,19 @@ TEST_F(PersistentTablesTest, SavedTableComesBackExactlyAndEncrypted)
     EXPECT_EQ(std::string::npos, bytes.find("score"));
     lang::BlockCipher cipher;
     lang::Array<uint8_t> plain = cipher.decryptPadded(tvh::SAVE_KEY, bytes.data(), static_cast<int>(bytes.size()));
-    EXPECT_NE(std::string::npos, std::string(reinterpret_cast<const char*>(plain.data()), plain.size()).find("score = 1234567"));
+    EXPECT_NE(std::string::npos,
+              std::string(reinterpret_cast<const char*>(plain.data()), plain.size()).find("score = 1234567"));
 
     lua::LuaTable back = PersistentTables::load(&state, "highscores.lua", tvh::SAVE_KEY);
     EXPECT_EQ("1234567", show(back, "t.score"));
     EXPECT_EQ("true", show(back, "t.big == 2^53 and t.tenth == 0.1"));
     EXPECT_EQ("a \"quoted\" \\ text\n", show(back, "t.quote"));
-    EXPECT_EQ("3 one false", show(back, "#t.nested.list .. ' ' .. t.nested['1'] .. ' ' .. _G.tostring(t.nested.deeper.flag)"));
+    EXPECT_EQ("3 one false",
+              show(back, "#t.nested.list .. ' ' .. t.nested['1'] .. ' ' .. _G.tostring(t.nested.deeper.flag)"));
     EXPECT_EQ("", debug);
 }
 
-TEST_F(PersistentTablesTest, MissingFileGivesAnEmptyTable)
-{
+TEST_F(PersistentTablesTest, MissingFileGivesAnEmptyTable) {
     lua::LuaTable table = PersistentTables::load(&state, "settings.lua", tvh::SAVE_KEY);
     ASSERT_TRUE(table.isValid());
     EXPECT_EQ(0, table.size());
@@ -102,8 +96,7 @@ TEST_F(PersistentTablesTest, MissingFileGivesAnEmptyTable)
     EXPECT_FALSE(std::filesystem::exists(folder + "/settings.lua.unreadable"));
 }
 
-TEST_F(PersistentTablesTest, UnreadableFilesGiveEmptyTablesAndAreKept)
-{
+TEST_F(PersistentTablesTest, UnreadableFilesGiveEmptyTablesAndAreKept) {
     lang::BlockCipher cipher;
     std::string text = "volume = 0.5\n";
     lang::Array<uint8_t> good = cipher.encryptPadded(tvh::SAVE_KEY, text.data(), static_cast<int>(text.size()));
@@ -130,7 +123,7 @@ TEST_F(PersistentTablesTest, UnreadableFilesGiveEmptyTablesAndAreKept)
     struct Case {
         const char* name;
         std::string bytes;
-        const char* cause;  // the start of the debug line after the message
+        const char* cause; // the start of the debug line after the message
     } cases[] = {
         {"padding that only looks valid", lucky, "settings.lua: wrong key or damaged file"},
         {"truncated", std::string(reinterpret_cast<const char*>(good.data()), good.size() - 3), "Decryption failed"},
@@ -159,8 +152,7 @@ TEST_F(PersistentTablesTest, UnreadableFilesGiveEmptyTablesAndAreKept)
     }
 }
 
-TEST_F(PersistentTablesTest, ChunkFailingHalfwayKeepsWhatItAssigned)
-{
+TEST_F(PersistentTablesTest, ChunkFailingHalfwayKeepsWhatItAssigned) {
     lang::BlockCipher cipher;
     std::string text = "kept = 1\nerror('stop here')\nlost = 2\n";
     lang::Array<uint8_t> enc = cipher.encryptPadded(tvh::SAVE_KEY, text.data(), static_cast<int>(text.size()));
@@ -170,8 +162,7 @@ TEST_F(PersistentTablesTest, ChunkFailingHalfwayKeepsWhatItAssigned)
     EXPECT_TRUE(table.isNil("lost"));
 }
 
-TEST_F(PersistentTablesTest, FailedSaveKeepsThePreviousFile)
-{
+TEST_F(PersistentTablesTest, FailedSaveKeepsThePreviousFile) {
     PersistentTables::saveEncrypted(run("volume = 0.25"), "settings.lua", tvh::SAVE_KEY);
     std::string before = fileBytes("settings.lua");
     // A top-level key that is not a name cannot be written as a statement.
@@ -182,8 +173,7 @@ TEST_F(PersistentTablesTest, FailedSaveKeepsThePreviousFile)
     EXPECT_FLOAT_EQ(0.25f, PersistentTables::load(&state, "settings.lua", tvh::SAVE_KEY).getNumber("volume"));
 }
 
-TEST_F(PersistentTablesTest, PlainSaveWritesTextAndAnEmptyFileForNoTable)
-{
+TEST_F(PersistentTablesTest, PlainSaveWritesTextAndAnEmptyFileForNoTable) {
     std::string path = folder + "/plain.lua";
     PersistentTables::savePlain(run("level = 3 title = 'x'"), path.c_str());
     std::string text = fileBytes("plain.lua");

@@ -66,10 +66,10 @@ TEST_F(PhysicsStepTest, AngleInterpolationTakesTheShortWayAcrossTheSeam) {
     struct Case {
         float prev, cur, expected;
     } cases[] = {
-        {3.1f, -3.1f, -3.14159265f},  // across the seam: near ±π, not 0
+        {3.1f, -3.1f, -3.14159265f}, // across the seam: near ±π, not 0
         {-3.1f, 3.1f, 3.14159265f},
         {0.5f, 1.5f, 1.0f},
-        {-1.0f, 2.0f, 0.5f},  // a difference below π blends directly
+        {-1.0f, 2.0f, 0.5f}, // a difference below π blends directly
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prev);
@@ -78,7 +78,7 @@ TEST_F(PhysicsStepTest, AngleInterpolationTakesTheShortWayAcrossTheSeam) {
         b.physicsState[slot ^ 1] = PhysicsPose{0, 0, c.prev};
         b.physicsState[slot] = PhysicsPose{0, 0, c.cur};
         b.body->SetAwake(true);
-        host.frame(1.0f / 60.0f);  // no step, alpha 0.5
+        host.frame(1.0f / 60.0f); // no step, alpha 0.5
         EXPECT_NEAR(b.renderAngle, c.expected, 1e-5f);
         host.run("assert(math.abs(getAngle('b') - (" + std::to_string(c.expected) + ")) < 1e-5)");
     }
@@ -89,10 +89,10 @@ TEST_F(PhysicsStepTest, MovingThresholds) {
         const char* setup;
         bool moving, zeroTolerance;
     } cases[] = {
-        {"setVelocity('o', 3, 0) setAngularVelocity('o', 0.1)", false, true},  // speed exactly 3
+        {"setVelocity('o', 3, 0) setAngularVelocity('o', 0.1)", false, true}, // speed exactly 3
         {"setVelocity('o', 3.01, 0)", true, true},
         {"setVelocity('o', 0, 0.5) setAngularVelocity('o', 0.11)", true, true},
-        {"setVelocity('o', 0, 0.5) setObjectParameter('o', 12, 1)", false, false},  // ignoredByMovement
+        {"setVelocity('o', 0, 0.5) setObjectParameter('o', 12, 1)", false, false}, // ignoredByMovement
         {"setVelocity('o', 0, 10) setObjectParameter('o', 12, 1)", false, false},
         {"setVelocity('o', 0, 0)", false, false},
     };
@@ -101,7 +101,7 @@ TEST_F(PhysicsStepTest, MovingThresholds) {
         host.run("removeObject('o') createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)");
         host.run(c.setup);
         host.physics.resetAccumulator();
-        host.frame(0.01f);  // no step: the sync sees the velocities as set
+        host.frame(0.01f); // no step: the sync sees the velocities as set
         EXPECT_EQ(host.getBoolean("hasMovingObjects"), c.moving);
         EXPECT_EQ(host.getBoolean("hasMovingObjectsZeroTolerance"), c.zeroTolerance);
         EXPECT_TRUE(host.getBoolean("hasAwakeObjects"));
@@ -183,7 +183,7 @@ void getUp(Host& host, float lyingAngle, float expectedSpin) {
                 createCircle("pig", "", 0, 9.4, 0.5, 1, 1, 0, true, false, 0)
                 setObjectParameter("pig", 1, 1)
                 setObjectParameter("pig", 14, 1))");
-    host.frames(10, 1.0f / 30.0f);  // settle, but not long enough to fall asleep
+    host.frames(10, 1.0f / 30.0f); // settle, but not long enough to fall asleep
     host.run("setRotation('pig', " + std::to_string(lyingAngle) + ")");
     host.frame(1.0f / 30.0f);
     RenderObjectData& pig = host.object("pig");
@@ -247,7 +247,7 @@ TEST_F(PhysicsStepTest, WobbleDecays) {
     EXPECT_EQ(frames, 9);
     EXPECT_EQ(b.wobbleAmplitude, 0.0f);
     EXPECT_EQ(b.wobbleTime, 0.0f);
-    EXPECT_EQ(b.scaleX, lastScale);  // keeps its last value
+    EXPECT_EQ(b.scaleX, lastScale); // keeps its last value
 }
 
 // Getting up that has run out of time gives up only while the body still
@@ -255,7 +255,7 @@ TEST_F(PhysicsStepTest, WobbleDecays) {
 TEST_F(PhysicsStepTest, GettingUpTimeOut) {
     const struct {
         const char* name;
-        float timer;  // left before a frame of 0.02 s (no step runs)
+        float timer; // left before a frame of 0.02 s (no step runs)
         float spin;
         bool stillGettingUp;
         float spinAfter;
@@ -298,7 +298,7 @@ TEST_F(PhysicsStepTest, SelectObjectAnimationGetsSpeedDirectionInDegreesAndDt) {
         make("asleep", 0, 0) setSleeping("asleep", true)
         createBox("wall", "", 5, 0, 1, 1, 0, 0, 0, true, false, 0) setObjectParameter("wall", 13, 1)
     )");
-    host.frame(0.02f);  // no step: the velocities stay as set
+    host.frame(0.02f); // no step: the velocities stay as set
     const struct {
         const char* name;
         const char* call;
@@ -318,9 +318,9 @@ TEST_F(PhysicsStepTest, SelectObjectAnimationGetsSpeedDirectionInDegreesAndDt) {
 // and the amplitude never goes above 4.
 TEST_F(PhysicsStepTest, WobblePhaseAndAmplitudeCap) {
     const struct {
-        int bulletCircles;  // made first, then the other objects, then the wobbling box
+        int bulletCircles; // made first, then the other objects, then the wobbling box
         int others;
-        int phaseStep;  // the box's place in the walk / max(1, bulletCircles)
+        int phaseStep; // the box's place in the walk / max(1, bulletCircles)
     } cases[] = {{0, 0, 1}, {1, 0, 2}, {2, 0, 1}, {2, 2, 2}, {3, 5, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.bulletCircles) + " bullet circles, " + std::to_string(c.others) + " others");
@@ -353,11 +353,11 @@ TEST_F(PhysicsStepTest, WobblePhaseAndAmplitudeCap) {
 TEST_F(PhysicsStepTest, ForcesLastOneFrame) {
     const struct {
         const char* name;
-        float firstFrame;  // the force is applied before it
+        float firstFrame; // the force is applied before it
         float secondFrame;
-        float vx;  // after both frames
+        float vx; // after both frames
     } cases[] = {
-        {"three steps", 0.1f, 0.1f, 3.0f},  // 30 × 1/30 per step
+        {"three steps", 0.1f, 0.1f, 3.0f}, // 30 × 1/30 per step
         {"one step", 0.04f, 0.1f, 1.0f},
         {"no step, then a step", 0.02f, 0.02f, 0.0f},
     };
@@ -410,7 +410,7 @@ TEST_F(PhysicsStepTest, ScriptErrorsSurfaceAndLeaveTheStackClean) {
     host.run(R"(createBox("b", "", 0, 0, 1, 1, 1, 0, 0, true, false, 0)
                 setObjectParameter("b", 13, 1))");
     int top = state.top();
-    EXPECT_THROW(host.frame(0.01f), lang::LuaException);  // no selectObjectAnimation
+    EXPECT_THROW(host.frame(0.01f), lang::LuaException); // no selectObjectAnimation
     EXPECT_EQ(state.top(), top);
     host.run("function selectObjectAnimation(name, speed, direction, dt) error('broken') end");
     EXPECT_THROW(host.frame(0.01f), lang::LuaException);

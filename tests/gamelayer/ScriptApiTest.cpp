@@ -3,7 +3,9 @@
 // registered, and no name is registered twice.
 #include "FakeHost.h"
 
+#include "game/LuaResources.h"
 #include "gamelayer/DirectDrawingBinding.h"
+#include "gamelayer/GameDrawingBinding.h"
 #include "gamelayer/GameLua.h"
 #include "gamelayer/GameLuaBinding.h"
 #include "gamelayer/GameViewBinding.h"
@@ -11,8 +13,11 @@
 #include "gamelayer/LevelLoaderBinding.h"
 #include "gamelayer/Particles.h"
 #include "gamelayer/ParticlesBinding.h"
+#include "gamelayer/TextClipperBinding.h"
+#include "gamelayer/VersionCheckBinding.h"
+#include "gamelayer/ThemesBinding.h"
+#include "gamelayer/TrajectoriesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
-#include "game/LuaResources.h"
 #include "lua/LuaState.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +62,9 @@ std::map<std::string, std::vector<std::string>> readList() {
             fields.push_back(trim(field));
         EXPECT_EQ(fields.size(), 4u) << "line " << number << ": " << line;
         EXPECT_FALSE(object.empty()) << "line " << number << " comes before any [object]";
-        for (const std::string& field : fields) {
-            EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
+        if (fields.size() == 4) {
+            for (const std::string& field : fields)
+                EXPECT_FALSE(field.empty()) << "line " << number << ": empty field";
         }
         list[object].push_back(fields[0]);
     }
@@ -110,6 +116,7 @@ TEST(ScriptApiTest, RegisteredFunctionsAreExactlyTheListedOnes) {
 TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     std::vector<std::string> names;
     addTable(GAME_HOST_FUNCTIONS, names);
+    addTable(VERSION_FUNCTIONS, names);
     addTable(SERVICE_FUNCTIONS, names);
     addTable(WORLD_OBJECT_FUNCTIONS, names);
     addTable(JOINT_FUNCTIONS, names);
@@ -117,6 +124,10 @@ TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     addTable(LEVEL_FUNCTIONS, names);
     addTable(VIEW_FUNCTIONS, names);
     addTable(PARTICLE_FUNCTIONS, names);
+    addTable(THEME_FUNCTIONS, names);
+    addTable(GAME_DRAWING_FUNCTIONS, names);
+    addTable(TRAJECTORY_FUNCTIONS, names);
+    addTable(TEXT_CLIPPER_FUNCTIONS, names);
     // A later table would silently replace an earlier table's function.
     Names unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());

@@ -14,8 +14,7 @@ using gamelayer_test::TempGame;
 
 namespace {
 
-TEST(ScriptHostTest, ObjectTablesOfLoadedScriptsAreShapedLikeTheGameObject)
-{
+TEST(ScriptHostTest, ObjectTablesOfLoadedScriptsAreShapedLikeTheGameObject) {
     TempGame game("");
     game.writeScript("object.lua", "name = 'thing' seen = gamelua.screenWidth");
     auto app = game.start();
@@ -38,22 +37,24 @@ TEST(ScriptHostTest, ObjectTablesOfLoadedScriptsAreShapedLikeTheGameObject)
         EXPECT_EQ(c.value, evaluate(*app, c.expression)) << c.expression;
 }
 
-TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesIt)
-{
+TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesItAndWhyItWasCalled) {
     const struct {
         const char* function;
+        const char* context;
         // Brings about the native call once the function is gone.
         void (*trigger)(GameApp& app, TempGame& game);
     } cases[] = {
-        {"update", [](GameApp& app, TempGame&) { app.gameLua()->update(0.02f); }},
-        {"draw", [](GameApp& app, TempGame&) { app.gameLua()->draw(); }},
-        {"gamePaused", [](GameApp& app, TempGame&) { app.activationChanged(false); }},
-        {"removeBlocks",
+        {"update", "called by the engine every frame", [](GameApp& app, TempGame&) { app.gameLua()->update(0.02f); }},
+        {"draw", "called by the engine every frame, after update",
+         [](GameApp& app, TempGame&) { app.gameLua()->draw(); }},
+        {"gamePaused", "called by the engine when the window becomes inactive",
+         [](GameApp& app, TempGame&) { app.activationChanged(false); }},
+        {"removeBlocks", "called by the engine after each physics step",
          [](GameApp& app, TempGame&) {
              execute(app, "setPhysicsEnabled(true)");
              app.gameLua()->update(1.0f / 30.0f);
          }},
-        {"blockCollision",
+        {"blockCollision", "called by the engine when two blocks touch",
          [](GameApp& app, TempGame&) {
              execute(app, "function removeBlocks() end setPhysicsEnabled(true) "
                           "createBox('floor', '', 0, 0, 4, 1, 0, 0.5, 0, true, false, 0) "
@@ -70,17 +71,17 @@ TEST(ScriptHostTest, CallingAScriptFunctionThatDoesNotExistNamesIt)
             c.trigger(*app, game);
             ADD_FAILURE() << "no error";
         } catch (const lang::LuaException& e) {
-            EXPECT_EQ("Script function '" + std::string(c.function) + "' is not defined", e.getMessage().c_str());
+            EXPECT_EQ("Script function '" + std::string(c.function) + "' is not defined (" + c.context + ")",
+                      e.getMessage().c_str());
         }
     }
 }
 
-TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole)
-{
+TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole) {
     const struct {
         const char* call;
-        const char* error;  // start of the message, or "" for none
-        float state[7];     // translation, scale, rotation angle, pivot afterwards
+        const char* error; // start of the message, or "" for none
+        float state[7];    // translation, scale, rotation angle, pivot afterwards
     } cases[] = {
         {"setRenderState(1, 2)", "", {1, 2, 1, 1, 0, 0, 0}},
         // A lone trailing number is not read, so not checked.
@@ -89,7 +90,8 @@ TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole)
         // Numeric strings are no numbers here, as everywhere else.
         {"setRenderState('1', 2)", "Excepted type NUMBER at stack position 1 but found STRING", {0, 0, 1, 1, 0, 0, 0}},
         // A bad number leaves the whole state as it was.
-        {"setRenderState(1, 2, 3, '4')", "Excepted type NUMBER at stack position 4 but found STRING",
+        {"setRenderState(1, 2, 3, '4')",
+         "Excepted type NUMBER at stack position 4 but found STRING",
          {0, 0, 1, 1, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -104,8 +106,8 @@ TEST(ScriptHostTest, SetRenderStateReadsItsNumbersStrictlyAndWhole)
             EXPECT_EQ(0u, evaluate(*app, "message").rfind(c.error, 0)) << evaluate(*app, "message");
         }
         const gr::DrawState2D* s = game.context.get2DState();
-        const float got[7] = {s->translation[0], s->translation[1], s->scale[0], s->scale[1], s->angle, s->pivot[0],
-                              s->pivot[1]};
+        const float got[7] = {s->translation[0], s->translation[1], s->scale[0], s->scale[1],
+                              s->angle,          s->pivot[0],       s->pivot[1]};
         for (int i = 0; i < 7; ++i)
             EXPECT_FLOAT_EQ(c.state[i], got[i]) << i;
     }

@@ -53,8 +53,7 @@ TEST_F(WorldObjectsTest, CreatedTablesCarryTheirKeys) {
     // Box2D's polygon mass ignores the skin radius: core area times density.
     EXPECT_NEAR(host.object("b").body->GetMass(), 3.0f * 4.0f * 5.0f, 1e-3f);
     EXPECT_NEAR(host.object("c").body->GetMass(), 3.14159265f * 0.25f * 2.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(dynamic_cast<b2PolygonShape*>(host.object("b").body->GetFixtureList()->GetShape())->m_radius,
-                    0.1f);
+    EXPECT_FLOAT_EQ(dynamic_cast<b2PolygonShape*>(host.object("b").body->GetFixtureList()->GetShape())->m_radius, 0.1f);
     EXPECT_EQ(host.object("p").body->GetFixtureList()->GetShape()->GetType(), b2Shape::e_polygon);
     EXPECT_EQ(reinterpret_cast<RenderObjectData*>(host.object("c").body->GetFixtureList()->GetUserData().pointer),
               &host.object("c"));
@@ -92,10 +91,10 @@ TEST_F(WorldObjectsTest, ZOrderListsBulletsAndGround) {
     const auto& lists = host.world.zOrderLists();
     ASSERT_NE(lists.find(2), nullptr);
     const lang::Array<lang::String>& two = *lists.find(2);
-    ASSERT_EQ(two.size(), 2);  // the ground box is not drawn by the object pass
+    ASSERT_EQ(two.size(), 2); // the ground box is not drawn by the object pass
     EXPECT_EQ(two[0], "a");
     EXPECT_EQ(two[1], "ball");
-    ASSERT_NE(lists.find(-1), nullptr);  // truncated toward zero
+    ASSERT_NE(lists.find(-1), nullptr); // truncated toward zero
     EXPECT_EQ((*lists.find(-1))[0], "b");
     EXPECT_EQ(host.world.bulletCircleCount(), 1);
     EXPECT_FLOAT_EQ(host.object("ball").body->GetAngularDamping(), 2.0f);
@@ -119,9 +118,9 @@ TEST_F(WorldObjectsTest, BadShapesAndMissingTablesFailCleanly) {
     // Outlines Box2D cannot make (it would abort the program): points in a
     // line, a sliver whose corner merges with its neighbour, and a triangle
     // too flat to have an area.
-    for (const char* outline : {"addVertex(0, 0) addVertex(1, 0) addVertex(2, 0)",
-                                "addVertex(0, 0) addVertex(1, 0) addVertex(1, 0.0001)",
-                                "addVertex(0, 0) addVertex(1, 0) addVertex(0.5, 0.0000001)"}) {
+    for (const char* outline :
+         {"addVertex(0, 0) addVertex(1, 0) addVertex(2, 0)", "addVertex(0, 0) addVertex(1, 0) addVertex(1, 0.0001)",
+          "addVertex(0, 0) addVertex(1, 0) addVertex(0.5, 0.0000001)"}) {
         SCOPED_TRACE(outline);
         EXPECT_NE(luaError(host, std::string("clearVertices() ") + outline +
                                      " createPolygon('p', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)")
@@ -136,9 +135,9 @@ TEST_F(WorldObjectsTest, BadShapesAndMissingTablesFailCleanly) {
               std::string::npos);
     EXPECT_NE(luaError(host, R"(createBox("b", "", 0, 0, 1, 1, 1, 0, 0, "yes", false, 0))").find("BOOLEAN"),
               std::string::npos);
-    EXPECT_NE(luaError(host, R"(objects.world = nil createBox("b", "", 0, 0, 1, 1, 1, 0, 0, true, false, 0))")
-                  .find("world"),
-              std::string::npos);
+    EXPECT_NE(
+        luaError(host, R"(objects.world = nil createBox("b", "", 0, 0, 1, 1, 1, 0, 0, true, false, 0))").find("world"),
+        std::string::npos);
     EXPECT_EQ(host.world.objectCount(), 0);
     EXPECT_EQ(host.world.world()->GetBodyCount(), 0);
 }
@@ -201,8 +200,7 @@ TEST_F(WorldObjectsTest, UnknownNames) {
         setObjectParameter("ghost", 5, 2)
         removeObject("ghost")
     )");
-    EXPECT_EQ(capture.text,
-              "Body name : ghostBody name : ghostBody name : ghostBody name : ghostBody name : ghost");
+    EXPECT_EQ(capture.text, "Body name : ghostBody name : ghostBody name : ghostBody name : ghostBody name : ghost");
 }
 
 TEST_F(WorldObjectsTest, RemovalCallsTheJointHooks) {
@@ -242,7 +240,7 @@ TEST_F(WorldObjectsTest, ParametersAndMaterials) {
     EXPECT_FALSE(b.collisionEnabled);
     EXPECT_TRUE(b.body->IsEnabled());
     EXPECT_EQ(b.spriteName, "other");
-    EXPECT_EQ(nullptr, b.texture.get());  // no sheet of that name: drawn as a plain sprite
+    EXPECT_EQ(nullptr, b.texture.get()); // no sheet of that name: drawn as a plain sprite
 
     b.wobbleTime = b.wobbleAmplitude = b.wobbleStartAmplitude = 1.0f;
     host.run(R"(setObjectParameter("b", 1, 1))");

@@ -109,9 +109,7 @@ public:
     std::vector<std::string> log;
     std::vector<std::string> jointEnds;
     void removeTimedLinks(const lang::String& name) override { log.push_back("timed " + std::string(name.c_str())); }
-    void removeJointRecords(const lang::String& name) override {
-        log.push_back("joints " + std::string(name.c_str()));
-    }
+    void removeJointRecords(const lang::String& name) override { log.push_back("joints " + std::string(name.c_str())); }
     bool isJointEnd(const RenderObjectData& object) const override {
         for (const std::string& n : jointEnds)
             if (n == object.name.c_str())

@@ -79,7 +79,7 @@ def main():
     config = os.path.join(tmp, "config.lua")
     with open(config, "w") as f:
         f.write('name = "particles test"\nwidth = %d\nheight = %d\nrenderer = { "gl2" }\n'
-                'publisher = "TvhTest"\nproduct = "Particles"\ndatapath = "data/"\nscriptPath = "data/scripts"\n'
+                'publisher = "TvhTest"\nproduct = "Particles"\ndatapath = "data/"\nscriptPath = "scripts"\n'
                 'deviceModel = "desktop"\n' % (WIDTH, HEIGHT))
     shot = os.path.join(tmp, "shot.png")
     p = run_program(program, config, tmp, frames=3, fixed_dt=0.02, screenshot=shot)

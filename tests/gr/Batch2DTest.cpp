@@ -2,6 +2,7 @@
 #include "gr/Batch2D.h"
 #include "gr/FakeShader.h"
 #include "gr/Image.h"
+#include "lang/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@ namespace {
 
 class CountingSink : public gr::Batch2D::Sink {
 public:
-    void drawBatch(gr::Batch2D& b) override
-    {
+    void drawBatch(gr::Batch2D& b) override {
         ++batches;
         vertices.push_back(b.vertexCount());
     }
@@ -34,8 +34,7 @@ public:
 
 const float UV[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 
-TEST(Batch2DTest, AxisAlignedTransformToDeviceCoordinates)
-{
+TEST(Batch2DTest, AxisAlignedTransformToDeviceCoordinates) {
     gr::Batch2D batch(nullptr);
     batch.setScreenSize(200, 100);
     gr::DrawState2D s;
@@ -50,12 +49,11 @@ TEST(Batch2DTest, AxisAlignedTransformToDeviceCoordinates)
     EXPECT_FLOAT_EQ(-0.5f, q[5]);
 }
 
-TEST(Batch2DTest, RotationAboutPivot)
-{
+TEST(Batch2DTest, RotationAboutPivot) {
     gr::Batch2D batch(nullptr);
     batch.setScreenSize(100, 100);
     gr::DrawState2D s;
-    s.setRotation(float(M_PI) / 2);
+    s.setRotation(math::PI / 2);
     s.pivot[0] = 10;
     s.pivot[1] = 10;
     float q[8];
@@ -71,8 +69,7 @@ TEST(Batch2DTest, RotationAboutPivot)
     EXPECT_NEAR(-0.2f, q[7], 1e-5);
 }
 
-TEST(Batch2DTest, ItemsOutsideTheScreenAreDropped)
-{
+TEST(Batch2DTest, ItemsOutsideTheScreenAreDropped) {
     CountingSink sink;
     gr::Batch2D batch(&sink);
     batch.setScreenSize(100, 100);
@@ -80,12 +77,11 @@ TEST(Batch2DTest, ItemsOutsideTheScreenAreDropped)
     lang::Ptr<FakeImage> image = new FakeImage();
     batch.addImageQuad(s, image.get(), nullptr, -50, 10, 20, 20, UV);
     EXPECT_TRUE(batch.empty());
-    batch.addImageQuad(s, image.get(), nullptr, -10, 10, 20, 20, UV);  // partly visible
+    batch.addImageQuad(s, image.get(), nullptr, -10, 10, 20, 20, UV); // partly visible
     EXPECT_EQ(6, batch.vertexCount());
 }
 
-TEST(Batch2DTest, CompatibleItemsShareOneBatch)
-{
+TEST(Batch2DTest, CompatibleItemsShareOneBatch) {
     CountingSink sink;
     gr::Batch2D batch(&sink);
     batch.setScreenSize(100, 100);
@@ -125,8 +121,7 @@ TEST(Batch2DTest, CompatibleItemsShareOneBatch)
     EXPECT_EQ(2, sink.vertices[4]);
 }
 
-TEST(Batch2DTest, LineWidthFollowsScaleAcrossTheLine)
-{
+TEST(Batch2DTest, LineWidthFollowsScaleAcrossTheLine) {
     CountingSink sink;
     gr::Batch2D batch(&sink);
     batch.setScreenSize(100, 100);
@@ -134,24 +129,23 @@ TEST(Batch2DTest, LineWidthFollowsScaleAcrossTheLine)
     s.scale[0] = 2;
     s.scale[1] = 3;
     lang::Ptr<gr_test::FakeShader> shader = new gr_test::FakeShader();
-    batch.addLine(s, shader.get(), 0xFF000000, 0, 10, 20, 10, 2);  // horizontal: across is y
+    batch.addLine(s, shader.get(), 0xFF000000, 0, 10, 20, 10, 2); // horizontal: across is y
     EXPECT_FLOAT_EQ(6, batch.lineWidth());
-    batch.addLine(s, shader.get(), 0xFF000000, 10, 0, 10, 20, 2);  // vertical: a new width splits
+    batch.addLine(s, shader.get(), 0xFF000000, 10, 0, 10, 20, 2); // vertical: a new width splits
     EXPECT_EQ(1, sink.batches);
     EXPECT_FLOAT_EQ(4, batch.lineWidth());
 }
 
 } // namespace
 
-TEST(Batch2DTest, TurnedLineIsCulledByItsEndPoints)
-{
+TEST(Batch2DTest, TurnedLineIsCulledByItsEndPoints) {
     // Turned by 45 degrees, the segment (0, -20)-(100, -120) runs level along
     // y = -20, above the screen, although the box it spans reaches into it.
     CountingSink sink;
     gr::Batch2D batch(&sink);
     batch.setScreenSize(100, 100);
     gr::DrawState2D s;
-    s.setRotation(float(M_PI) / 4);
+    s.setRotation(math::PI / 4);
     lang::Ptr<gr_test::FakeShader> shader = new gr_test::FakeShader();
     batch.addLine(s, shader.get(), 0xFFFFFFFF, 0, -20, 100, -120, 1);
     EXPECT_TRUE(batch.empty());
@@ -160,8 +154,7 @@ TEST(Batch2DTest, TurnedLineIsCulledByItsEndPoints)
     EXPECT_EQ(2, batch.vertexCount());
 }
 
-TEST(Batch2DTest, OpaqueAndTranslucentColoursDoNotShareABatch)
-{
+TEST(Batch2DTest, OpaqueAndTranslucentColoursDoNotShareABatch) {
     // The first item's shader would draw the whole batch, so a translucent
     // rectangle after an opaque one would lose its blending.
     CountingSink sink;

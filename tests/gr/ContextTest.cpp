@@ -5,6 +5,7 @@
 #include "gr/DIPrimitive.h"
 #include "gr/Texture.h"
 #include "lang/Throwable.h"
+#include "lang/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,7 @@ public:
     void present() override { finishFrame(); }
     gr::RendererType rendererType() const override { return gr::RENDERER_GL2; }
     lang::Ptr<gr::Primitive> createPrimitive(gr::PrimitiveType type, const gr::VertexFormat& format, int v, int i,
-                                             int) override
-    {
+                                             int) override {
         ++primitivesCreated;
         lang::Ptr<TestPrimitive> p = new TestPrimitive(type);
         p->allocate(format, v, i);
@@ -48,15 +48,13 @@ public:
 
 protected:
     std::vector<uint8_t> readBackBuffer(int*, int*) override { return {}; }
-    void applyViewport(const int r[4]) override
-    {
+    void applyViewport(const int r[4]) override {
         ++viewportCalls;
         std::copy(r, r + 4, lastViewport);
     }
 };
 
-TEST(ContextTest, OrientationSwapsLogicalSizeAndMapsViewport)
-{
+TEST(ContextTest, OrientationSwapsLogicalSizeAndMapsViewport) {
     RecordingContext c(1024, 768);
     c.setOrientation(1);
     EXPECT_EQ(768, c.width());
@@ -71,17 +69,16 @@ TEST(ContextTest, OrientationSwapsLogicalSizeAndMapsViewport)
     EXPECT_EQ(1024, c.getViewport()[3]);
 }
 
-TEST(ContextTest, DeviceRectangleForEachOrientation)
-{
+TEST(ContextTest, DeviceRectangleForEachOrientation) {
     // Back buffer 200 x 100; logical rectangle (10, 20)-(40, 60).
     struct Case {
         int orientation;
         int expected[4];
     } cases[] = {
         {0, {10, 100 - 60, 30, 40}},
-        {1, {200 - 60, 100 - 40, 40, 30}},     // H = 200
+        {1, {200 - 60, 100 - 40, 40, 30}}, // H = 200
         {2, {200 - 40, 100 - (100 - 20), 30, 40}},
-        {3, {20, 100 - (100 - 10), 40, 30}},   // W = 100
+        {3, {20, 100 - (100 - 10), 40, 30}}, // W = 100
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.orientation);
@@ -95,8 +92,7 @@ TEST(ContextTest, DeviceRectangleForEachOrientation)
     }
 }
 
-TEST(ContextTest, SameOrientationLeavesViewportAlone)
-{
+TEST(ContextTest, SameOrientationLeavesViewportAlone) {
     RecordingContext c(320, 200);
     int calls = c.viewportCalls;
     c.setOrientation(0);
@@ -107,8 +103,7 @@ TEST(ContextTest, SameOrientationLeavesViewportAlone)
     EXPECT_EQ(calls + 1, c.viewportCalls);
 }
 
-TEST(ContextTest, ViewportFlushesThe2DBatch)
-{
+TEST(ContextTest, ViewportFlushesThe2DBatch) {
     RecordingContext c(320, 200);
     int before = c.flushes;
     const int rect[4] = {0, 0, 10, 10};
@@ -119,15 +114,14 @@ TEST(ContextTest, ViewportFlushesThe2DBatch)
     EXPECT_FALSE(c.frontFaceClockwise());
 }
 
-TEST(ContextTest, ProjectionIsRotatedByOrientation)
-{
+TEST(ContextTest, ProjectionIsRotatedByOrientation) {
     RecordingContext c(320, 200);
     math::float4x4 p = math::float4x4::identity();
-    p.m[0][3] = 5;  // a translation in x
+    p.m[0][3] = 5; // a translation in x
     c.setProjectionTransform(&p);
     EXPECT_FLOAT_EQ(5, c.projectionTransform()->m[0][3]);
 
-    c.setOrientation(1);  // theta = -pi/2: x' = y, y' = -x
+    c.setOrientation(1); // theta = -pi/2: x' = y, y' = -x
     c.setProjectionTransform(&p);
     const math::float4x4& r = *c.projectionTransform();
     EXPECT_FLOAT_EQ(0, r.m[0][0]);
@@ -141,10 +135,9 @@ TEST(ContextTest, ProjectionIsRotatedByOrientation)
     EXPECT_FLOAT_EQ(-1, c.projectionTransform()->m[1][1]);
 }
 
-TEST(ContextTest, PerspectiveMatrix)
-{
+TEST(ContextTest, PerspectiveMatrix) {
     RecordingContext c(320, 200);
-    c.setPerspectiveProjection(float(M_PI) / 2, 1, 11, 2);
+    c.setPerspectiveProjection(math::PI / 2, 1, 11, 2);
     const math::float4x4& m = *c.projectionTransform();
     EXPECT_NEAR(1, m.m[0][0], 1e-6);
     EXPECT_NEAR(2, m.m[1][1], 1e-6);
@@ -155,8 +148,7 @@ TEST(ContextTest, PerspectiveMatrix)
     EXPECT_EQ(0, m.m[0][1]);
 }
 
-TEST(ContextTest, DefaultsAndStoredValues)
-{
+TEST(ContextTest, DefaultsAndStoredValues) {
     RecordingContext c(320, 200);
     const gr::DrawState2D& s = *c.get2DState();
     EXPECT_EQ(-32000, s.clip[0]);
@@ -177,14 +169,13 @@ TEST(ContextTest, DefaultsAndStoredValues)
         EXPECT_EQ(lang::String("Cube textures not supported"), e.getMessage());
     }
     gr::DrawState2D rotated;
-    rotated.setRotation(float(M_PI) / 2);
+    rotated.setRotation(math::PI / 2);
     EXPECT_NEAR(0, rotated.rotation[0], 1e-6);
     EXPECT_NEAR(1, rotated.rotation[1], 1e-6);
     EXPECT_NEAR(-1, rotated.rotation[2], 1e-6);
 }
 
-TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses)
-{
+TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses) {
     RecordingContext c(320, 200);
     gr::VertexFormat f;
     f.addPosition().addDiffuse();
@@ -204,8 +195,7 @@ TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses)
     EXPECT_EQ(4, c.dynamicPrimitiveCount());
 }
 
-lang::Array<int> kinds(std::initializer_list<int> list)
-{
+lang::Array<int> kinds(std::initializer_list<int> list) {
     lang::Array<int> a;
     for (int k : list)
         a.add(k);
@@ -218,8 +208,7 @@ struct Creator {
     std::vector<int> working;
     std::vector<int>* asked;
 
-    lang::Ptr<gr::Context> operator()(gr::RendererType type) const
-    {
+    lang::Ptr<gr::Context> operator()(gr::RendererType type) const {
         asked->push_back(type);
         if (std::find(working.begin(), working.end(), int(type)) == working.end())
             throw lang::GraphicsException(lang::Format("no {0}", int(type)));
@@ -227,8 +216,7 @@ struct Creator {
     }
 };
 
-TEST(RenderStatsTest, PresentClosesTheFrameAndTotalsKeepCounting)
-{
+TEST(RenderStatsTest, PresentClosesTheFrameAndTotalsKeepCounting) {
     RecordingContext c(32, 32);
     // A whole run's worth of vertices: far past what 32 bits hold.
     const int64_t perFrame = 3'000'000'000;
@@ -249,8 +237,7 @@ TEST(RenderStatsTest, PresentClosesTheFrameAndTotalsKeepCounting)
     EXPECT_EQ(4 * perFrame, c.totalStats().vertices);
 }
 
-std::string failureText(const lang::Array<int>& list, const gr::ContextCreator& create)
-{
+std::string failureText(const lang::Array<int>& list, const gr::ContextCreator& create) {
     try {
         gr::createContext(list, create);
     } catch (const lang::GraphicsException& e) {
@@ -259,8 +246,7 @@ std::string failureText(const lang::Array<int>& list, const gr::ContextCreator& 
     return "(no exception)";
 }
 
-TEST(CreateContextTest, FirstWorkingKindWins)
-{
+TEST(CreateContextTest, FirstWorkingKindWins) {
     struct Case {
         std::initializer_list<int> list;
         std::vector<int> working;
@@ -268,7 +254,8 @@ TEST(CreateContextTest, FirstWorkingKindWins)
     } cases[] = {
         // Kinds without a renderer here never reach the creator.
         {{gr::RENDERER_DX, gr::RENDERER_GL1}, {gr::RENDERER_GL1}, {gr::RENDERER_GL1}},
-        {{gr::RENDERER_GL2, gr::RENDERER_GL1, gr::RENDERER_GL2}, {gr::RENDERER_GL1},
+        {{gr::RENDERER_GL2, gr::RENDERER_GL1, gr::RENDERER_GL2},
+         {gr::RENDERER_GL1},
          {gr::RENDERER_GL2, gr::RENDERER_GL1}},
         // An empty list means "gl2" then "gl1".
         {{}, {gr::RENDERER_GL1}, {gr::RENDERER_GL2, gr::RENDERER_GL1}},
@@ -282,8 +269,7 @@ TEST(CreateContextTest, FirstWorkingKindWins)
     }
 }
 
-TEST(CreateContextTest, CollectsEveryFailure)
-{
+TEST(CreateContextTest, CollectsEveryFailure) {
     std::vector<int> asked;
     Creator none{{}, &asked};
     EXPECT_EQ("DirectX renderer not supported! Reason:\nNot supported\n\n",
@@ -299,8 +285,7 @@ TEST(CreateContextTest, CollectsEveryFailure)
               failureText(kinds({gr::RENDERER_GL1}), empty));
 }
 
-TEST(CreateContextTest, ReasonsWithBracesOrBackslashesStayLiteral)
-{
+TEST(CreateContextTest, ReasonsWithBracesOrBackslashesStayLiteral) {
     auto create = [](gr::RendererType) -> lang::Ptr<gr::Context> {
         throw lang::GraphicsException(lang::Format("{0}", "driver said {0} \\n"));
     };
@@ -308,8 +293,7 @@ TEST(CreateContextTest, ReasonsWithBracesOrBackslashesStayLiteral)
               failureText(kinds({gr::RENDERER_GL2}), create));
 }
 
-TEST(CreateContextTest, StandardExceptionsCountAsFailures)
-{
+TEST(CreateContextTest, StandardExceptionsCountAsFailures) {
     auto create = [](gr::RendererType type) -> lang::Ptr<gr::Context> {
         if (type == gr::RENDERER_GL2)
             throw std::runtime_error("bad driver");
@@ -320,8 +304,7 @@ TEST(CreateContextTest, StandardExceptionsCountAsFailures)
               failureText(kinds({gr::RENDERER_GL2}), create));
 }
 
-TEST(RendererNamesTest, ShortNamesMapBothWays)
-{
+TEST(RendererNamesTest, ShortNamesMapBothWays) {
     for (int type = 0; type < gr::RENDERER_COUNT; ++type)
         EXPECT_EQ(type, gr::rendererForShortName(gr::rendererShortName(type)));
     EXPECT_EQ(lang::String("gl1"), lang::String(gr::rendererShortName(gr::RENDERER_GL1)));

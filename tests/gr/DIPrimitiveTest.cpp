@@ -12,8 +12,7 @@ public:
     void render() override {}
 };
 
-TEST(DIPrimitiveTest, AbsentTypeIsIgnoredAndConversionRoundTrips)
-{
+TEST(DIPrimitiveTest, AbsentTypeIsIgnoredAndConversionRoundTrips) {
     TestPrimitive p(gr::PRIM_TRI);
     gr::VertexFormat f;
     f.addPosition(gr::DF_V3_32).addTextureCoordinate(gr::DF_V2_32);
@@ -30,7 +29,7 @@ TEST(DIPrimitiveTest, AbsentTypeIsIgnoredAndConversionRoundTrips)
     p.getVertexPositions(1, back, 2);
     EXPECT_EQ(1, back[0]);
     EXPECT_EQ(3, back[2]);
-    EXPECT_EQ(0, back[3]);  // V3 has no fourth component
+    EXPECT_EQ(0, back[3]); // V3 has no fourth component
     EXPECT_EQ(6, back[6]);
     int stride = 0;
     EXPECT_NE(nullptr, p.getVertexDataPointer(gr::DT_POSITION, &stride));
@@ -41,8 +40,7 @@ TEST(DIPrimitiveTest, AbsentTypeIsIgnoredAndConversionRoundTrips)
     EXPECT_EQ(nullptr, p.getIndexDataPointer(&stride));
 }
 
-TEST(DIPrimitiveTest, IndicesKeepLow16Bits)
-{
+TEST(DIPrimitiveTest, IndicesKeepLow16Bits) {
     TestPrimitive p(gr::PRIM_TRI);
     gr::VertexFormat f;
     f.addPosition();
@@ -59,8 +57,7 @@ TEST(DIPrimitiveTest, IndicesKeepLow16Bits)
     EXPECT_EQ(7, out[3]);
 }
 
-TEST(DIPrimitiveTest, UsedBonesAreListedAndRenumbered)
-{
+TEST(DIPrimitiveTest, UsedBonesAreListedAndRenumbered) {
     TestPrimitive p(gr::PRIM_TRI);
     gr::VertexFormat f;
     f.addPosition().addWeights(gr::DF_V4_32).addBoneIndices(gr::DF_V4_8);
@@ -75,12 +72,11 @@ TEST(DIPrimitiveTest, UsedBonesAreListedAndRenumbered)
     EXPECT_EQ(7, p.usedBones()[1]);
     float out[4];
     p.getVertexBoneIndices(0, out, 1);
-    EXPECT_EQ(1, out[0]);  // bone 7 is second in the list
+    EXPECT_EQ(1, out[0]); // bone 7 is second in the list
     EXPECT_EQ(0, out[1]);
 }
 
-TEST(DIPrimitiveTest, ParamBRemembersDefault)
-{
+TEST(DIPrimitiveTest, ParamBRemembersDefault) {
     TestPrimitive p(gr::PRIM_TRI);
     EXPECT_TRUE(p.paramBIsDefault());
     const float b[4] = {2, 0.5f, 0, 0};
@@ -89,13 +85,10 @@ TEST(DIPrimitiveTest, ParamBRemembersDefault)
     EXPECT_EQ(0.5f, p.paramB()[1]);
 }
 
-TEST(DIPrimitiveTest, TrianglesSortByCameraDistance)
-{
+TEST(DIPrimitiveTest, TrianglesSortByCameraDistance) {
     // Three triangles centred at z = 1, 3 and 2.
     const float positions[9 * 4] = {
-        -1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0,
-        -1, 0, 3, 0, 1, 0, 3, 0, 0, 1, 3, 0,
-        -1, 0, 2, 0, 1, 0, 2, 0, 0, 1, 2, 0,
+        -1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0, -1, 0, 3, 0, 1, 0, 3, 0, 0, 1, 3, 0, -1, 0, 2, 0, 1, 0, 2, 0, 0, 1, 2, 0,
     };
     struct Case {
         gr::Shader::SortMode mode;

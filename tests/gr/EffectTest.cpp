@@ -6,6 +6,7 @@
 #include "gr/gl/GL_Shader.h"
 #include "gr/gl/GL_TextLoader.h"
 #include "lang/Throwable.h"
+#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,38 +22,30 @@ const char* const FRAGMENT = "void main() { gl_FragColor = vec4(1.0); }\n";
 
 class EffectTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         s_window = SDL_CreateWindow("effect test", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(nullptr, s_window) << SDL_GetError();
         s_context = new gr::GL_Context(s_window);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         s_context = nullptr;
         SDL_DestroyWindow(s_window);
         SDL_Quit();
     }
 
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tvh_effect_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = lang::String(pattern) + "/";
+    void SetUp() override {
+        dir = (temp.path() + "/").c_str();
         write("v.vsh", VERTEX);
         write("f.fsh", FRAGMENT);
     }
-    void TearDown() override { std::system((std::string("rm -rf ") + dir.c_str()).c_str()); }
 
-    void write(const char* name, const char* text)
-    {
+    void write(const char* name, const char* text) {
         std::ofstream out((dir + name).c_str(), std::ios::binary);
         out << text;
     }
 
-    lang::Ptr<gr::GL_Shader> load(const char* effect)
-    {
+    lang::Ptr<gr::GL_Shader> load(const char* effect) {
         write("e.fx", effect);
         lang::Ptr<gr::GL_Shader> shader = new gr::GL_Shader(s_context.get(), "e", dir + "e.fx", 0);
         shader->load();
@@ -60,8 +53,7 @@ protected:
     }
 
     // The message after "Error in effect: <path>\n\n".
-    lang::String failure(const char* effect)
-    {
+    lang::String failure(const char* effect) {
         try {
             load(effect);
         } catch (const lang::GraphicsException& e) {
@@ -76,17 +68,16 @@ protected:
 
     static SDL_Window* s_window;
     static lang::Ptr<gr::GL_Context> s_context;
+    tvhtest::TempDir temp{"effect"};
     lang::String dir;
 };
 
 SDL_Window* EffectTest::s_window = nullptr;
 lang::Ptr<gr::GL_Context> EffectTest::s_context;
 
-const char* const MINIMAL =
-    "technique T { pass P { VertexShader = v.vsh ; PixelShader = f.fsh ; } }";
+const char* const MINIMAL = "technique T { pass P { VertexShader = v.vsh ; PixelShader = f.fsh ; } }";
 
-TEST_F(EffectTest, Tokens)
-{
+TEST_F(EffectTest, Tokens) {
     lang::Array<gr::GL_EffectParser::Token> t = gr::GL_EffectParser::tokenize("a=b;\r\n\n  #x{c}\td");
     const char* texts[] = {"a", "=", "b", ";", "#", "x", "{", "c", "}", "d"};
     const int lines[] = {1, 1, 1, 1, 3, 3, 3, 3, 3, 3};
@@ -97,8 +88,7 @@ TEST_F(EffectTest, Tokens)
     }
 }
 
-TEST_F(EffectTest, MinimalEffectHasDefaultRenderState)
-{
+TEST_F(EffectTest, MinimalEffectHasDefaultRenderState) {
     lang::Ptr<gr::GL_Shader> s = load(MINIMAL);
     ASSERT_EQ(1, s->techniques().size());
     ASSERT_EQ(1, s->techniques()[0]->passes().size());
@@ -115,12 +105,11 @@ TEST_F(EffectTest, MinimalEffectHasDefaultRenderState)
     EXPECT_EQ(0, s->currentTechnique());
 }
 
-TEST_F(EffectTest, BlendingStatesAndProperties)
-{
-    lang::Ptr<gr::GL_Shader> s = load(
-        "priority = 7 ; sort = backtofront ;\n"
-        "technique T { pass P { VertexShader = v.vsh ; PixelShader = f.fsh ;\n"
-        "EnableBlending = TRUE ; BlendFuncSrc = SRC_ALPHA ; BlendFuncDst = ONE_MINUS_SRC_ALPHA ; } }");
+TEST_F(EffectTest, BlendingStatesAndProperties) {
+    lang::Ptr<gr::GL_Shader> s =
+        load("priority = 7 ; sort = backtofront ;\n"
+             "technique T { pass P { VertexShader = v.vsh ; PixelShader = f.fsh ;\n"
+             "EnableBlending = TRUE ; BlendFuncSrc = SRC_ALPHA ; BlendFuncDst = ONE_MINUS_SRC_ALPHA ; } }");
     const gr::GL_RenderState& r = s->techniques()[0]->passes()[0]->renderState();
     EXPECT_EQ(1, r.blending);
     EXPECT_EQ(GL_SRC_ALPHA, r.blendSrc);
@@ -131,8 +120,7 @@ TEST_F(EffectTest, BlendingStatesAndProperties)
     EXPECT_EQ(gr::Shader::SORT_BACKTOFRONT, s->sortMode());
 }
 
-TEST_F(EffectTest, MessagesOfMalformedEffects)
-{
+TEST_F(EffectTest, MessagesOfMalformedEffects) {
     const char* const pass = "technique T { pass P { VertexShader = v.vsh ; PixelShader = f.fsh ; ";
     struct Case {
         std::string effect;
@@ -173,60 +161,54 @@ TEST_F(EffectTest, MessagesOfMalformedEffects)
     }
 }
 
-TEST_F(EffectTest, CompileAndLinkFailuresNameTheFile)
-{
+TEST_F(EffectTest, CompileAndLinkFailuresNameTheFile) {
     write("bad.vsh", "void main() { this is not glsl }\n");
     lang::String m = failure("technique T { pass P { VertexShader = bad.vsh ; PixelShader = f.fsh ; } }");
     lang::String expected = lang::String("Failed to compile vertex shader: ") + dir + "bad.vsh\n\n";
     EXPECT_TRUE(m.startsWith(expected)) << m.c_str();
 }
 
-TEST_F(EffectTest, IfdefElseEndifNesting)
-{
+TEST_F(EffectTest, IfdefElseEndifNesting) {
     // A and B defined; C not. Only the defined branches may set states: a
     // skipped branch holds an unsupported key that would fail if parsed.
-    lang::Ptr<gr::GL_Shader> s = load(
-        "#define A\n"
-        "technique T { pass P { VertexShader = v.vsh ; PixelShader = f.fsh ;\n"
-        "#define B\n"
-        "#ifdef C\n"
-        "  Broken = YES ;\n"
-        "  #ifdef A\n Broken = YES ;\n #else\n Broken = YES ;\n #endif\n"
-        "#else\n"
-        "  #ifdef B\n"
-        "    EnableCulling = FALSE ;\n"
-        "    #ifdef C\n Broken = YES ;\n #endif\n"
-        "  #else\n"
-        "    Broken = YES ;\n"
-        "  #endif\n"
-        "#endif\n"
-        "#ifdef A\n DepthFunc = GEQUAL ;\n #else\n Broken = YES ;\n #endif\n"
-        "} }");
+    lang::Ptr<gr::GL_Shader> s = load("#define A\n"
+                                      "technique T { pass P { VertexShader = v.vsh ; PixelShader = f.fsh ;\n"
+                                      "#define B\n"
+                                      "#ifdef C\n"
+                                      "  Broken = YES ;\n"
+                                      "  #ifdef A\n Broken = YES ;\n #else\n Broken = YES ;\n #endif\n"
+                                      "#else\n"
+                                      "  #ifdef B\n"
+                                      "    EnableCulling = FALSE ;\n"
+                                      "    #ifdef C\n Broken = YES ;\n #endif\n"
+                                      "  #else\n"
+                                      "    Broken = YES ;\n"
+                                      "  #endif\n"
+                                      "#endif\n"
+                                      "#ifdef A\n DepthFunc = GEQUAL ;\n #else\n Broken = YES ;\n #endif\n"
+                                      "} }");
     const gr::GL_RenderState& r = s->techniques()[0]->passes()[0]->renderState();
     EXPECT_EQ(0, r.culling);
     EXPECT_EQ(GL_GEQUAL, r.depthFunc);
 }
 
-TEST_F(EffectTest, DefinesReachProgramsAndMoveUv)
-{
+TEST_F(EffectTest, DefinesReachProgramsAndMoveUv) {
     // The program only compiles when the define arrives on its first lines.
-    write("d.vsh",
-          "#ifndef ENABLE_MOVEUV\n#error missing define\n#endif\n"
-          "attribute vec4 DT_POSITION;\nvoid main() { gl_Position = DT_POSITION; }\n");
-    lang::Ptr<gr::GL_Shader> s = load(
-        "#version 120\n#define ENABLE_MOVEUV\n"
-        "technique T { pass P { VertexShader = d.vsh ; PixelShader = f.fsh ; } }");
+    write("d.vsh", "#ifndef ENABLE_MOVEUV\n#error missing define\n#endif\n"
+                   "attribute vec4 DT_POSITION;\nvoid main() { gl_Position = DT_POSITION; }\n");
+    lang::Ptr<gr::GL_Shader> s = load("#version 120\n#define ENABLE_MOVEUV\n"
+                                      "technique T { pass P { VertexShader = d.vsh ; PixelShader = f.fsh ; } }");
     float v[4] = {9, 9, 9, 9};
     s->getVector(v, "TEX0_OFFSET");
     EXPECT_EQ(0, v[0]);
     lang::Array<lang::String> lines;
     lines.add("#version 120");
     lines.add("#define ENABLE_MOVEUV");
-    EXPECT_TRUE(gr::GL_TextLoader::load(lines, dir + "d.vsh").startsWith("#version 120\n#define ENABLE_MOVEUV\n#ifndef"));
+    EXPECT_TRUE(
+        gr::GL_TextLoader::load(lines, dir + "d.vsh").startsWith("#version 120\n#define ENABLE_MOVEUV\n#ifndef"));
 }
 
-TEST_F(EffectTest, IncludesAndTheirFailures)
-{
+TEST_F(EffectTest, IncludesAndTheirFailures) {
     write("inc1.glsl", "// one\n#include \"inc2.glsl\"\n");
     write("inc2.glsl", "// two");
     write("main.vsh", "#include \"inc1.glsl\"\nvoid main() {}\n");

@@ -8,6 +8,8 @@
 #include "gr/gl/GL_Texture.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
+#include "lang/math/Constants.h"
+#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,29 +25,25 @@ namespace {
 constexpr int W = 64;
 constexpr int H = 48;
 
-lang::String sourceDir()
-{
+lang::String sourceDir() {
     const char* s = std::getenv("TVH_SOURCE_DIR");
     return s ? lang::String(s) : lang::String(".");
 }
 
 class GLContextTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         gr::GL_setWindowAttributes();
         s_window = SDL_CreateWindow("gr test", 0, 0, W, H, SDL_WINDOW_OPENGL);
         ASSERT_NE(nullptr, s_window) << SDL_GetError();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         SDL_DestroyWindow(s_window);
         SDL_Quit();
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(nullptr, s_window);
         context = new gr::GL_Context(s_window);
         context->setShaderPath(sourceDir() + "/game/shaders/");
@@ -55,8 +53,7 @@ protected:
     void TearDown() override { context = nullptr; }
 
     // The frame as the screenshot path reads it: R, G, B, A rows, top first.
-    void grab()
-    {
+    void grab() {
         context->setFrameCapture(true);
         context->present();
         int w = 0, h = 0;
@@ -65,14 +62,12 @@ protected:
         ASSERT_EQ(context->backBufferHeight(), h);
         frameWidth = w;
     }
-    uint32_t pixel(int x, int y) const
-    {
+    uint32_t pixel(int x, int y) const {
         const uint8_t* p = &frame[(size_t(y) * frameWidth + x) * 4];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
 
-    lang::Ptr<gr::Image> makeImage(int w, int h, uint32_t argb, gr::SurfaceFormat format)
-    {
+    lang::Ptr<gr::Image> makeImage(int w, int h, uint32_t argb, gr::SurfaceFormat format) {
         lang::Ptr<gr::Image> image = context->createImage(w, h, 0, format, nullptr);
         std::vector<uint32_t> pixels(size_t(w) * h, argb);
         image->blt(0, 0, pixels.data(), w * 4, 0, w, h, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr,
@@ -90,8 +85,7 @@ SDL_Window* GLContextTest::s_window = nullptr;
 
 const uint32_t BLACK = 0xFF000000;
 
-TEST_F(GLContextTest, FilledRectangleForEachOrientation)
-{
+TEST_F(GLContextTest, FilledRectangleForEachOrientation) {
     // A logical rectangle at (4, 6) of 10 x 8: where it lands on the back
     // buffer (x, y from the top) for each quarter turn.
     for (int o = 0; o < 4; ++o) {
@@ -104,10 +98,22 @@ TEST_F(GLContextTest, FilledRectangleForEachOrientation)
         // Centre of the rectangle in logical pixels: (9, 10).
         int cx = 9, cy = 10, px = 0, py = 0;
         switch (o) {
-        case 0: px = cx; py = cy; break;
-        case 1: px = W - 1 - cy; py = cx; break;       // logical x runs down the right edge
-        case 2: px = lw - 1 - cx; py = lh - 1 - cy; break;
-        case 3: px = cy; py = H - 1 - cx; break;
+        case 0:
+            px = cx;
+            py = cy;
+            break;
+        case 1:
+            px = W - 1 - cy;
+            py = cx;
+            break; // logical x runs down the right edge
+        case 2:
+            px = lw - 1 - cx;
+            py = lh - 1 - cy;
+            break;
+        case 3:
+            px = cy;
+            py = H - 1 - cx;
+            break;
         }
         EXPECT_EQ(0xFF0000u, pixel(px, py));
         // The far corner pixel inside the rectangle, and just outside it.
@@ -115,10 +121,22 @@ TEST_F(GLContextTest, FilledRectangleForEachOrientation)
         int ox = 3, oy = 6;
         auto map = [&](int x, int y, int& mx, int& my) {
             switch (o) {
-            case 0: mx = x; my = y; break;
-            case 1: mx = W - 1 - y; my = x; break;
-            case 2: mx = lw - 1 - x; my = lh - 1 - y; break;
-            default: mx = y; my = H - 1 - x; break;
+            case 0:
+                mx = x;
+                my = y;
+                break;
+            case 1:
+                mx = W - 1 - y;
+                my = x;
+                break;
+            case 2:
+                mx = lw - 1 - x;
+                my = lh - 1 - y;
+                break;
+            default:
+                mx = y;
+                my = H - 1 - x;
+                break;
             }
         };
         int mx, my;
@@ -129,9 +147,8 @@ TEST_F(GLContextTest, FilledRectangleForEachOrientation)
     }
 }
 
-TEST_F(GLContextTest, ImageQuadWithAndWithoutAlpha)
-{
-    context->clear(0xFF0000FF);  // blue background
+TEST_F(GLContextTest, ImageQuadWithAndWithoutAlpha) {
+    context->clear(0xFF0000FF); // blue background
     lang::Ptr<gr::Image> opaque = makeImage(8, 8, 0x8000FF00, gr::SurfaceFormat::SURFACE_R8G8B8);
     lang::Ptr<gr::Image> alpha = makeImage(8, 8, 0x80FF0000, gr::SurfaceFormat::SURFACE_A8R8G8B8);
     EXPECT_EQ(8, opaque->texture()->width());
@@ -148,11 +165,10 @@ TEST_F(GLContextTest, ImageQuadWithAndWithoutAlpha)
     EXPECT_EQ(0x0000FFu, pixel(20, 30));
 }
 
-TEST_F(GLContextTest, RotationAboutPivot)
-{
+TEST_F(GLContextTest, RotationAboutPivot) {
     context->clear(BLACK);
     gr::DrawState2D s;
-    s.setRotation(float(M_PI) / 2);
+    s.setRotation(math::PI / 2);
     s.pivot[0] = 0;
     s.pivot[1] = 0;
     context->set2DState(&s);
@@ -161,12 +177,11 @@ TEST_F(GLContextTest, RotationAboutPivot)
     context->fillRect2D(0xFF00FF00, 30, 10, 20, 4);
     grab();
     EXPECT_EQ(0x00FF00u, pixel(28, 25));
-    EXPECT_EQ(0u, pixel(40, 11));  // where the unturned bar would be
+    EXPECT_EQ(0u, pixel(40, 11)); // where the unturned bar would be
     EXPECT_EQ(0u, pixel(28, 5));
 }
 
-TEST_F(GLContextTest, ClipRectangleScissors)
-{
+TEST_F(GLContextTest, ClipRectangleScissors) {
     context->clear(BLACK);
     gr::DrawState2D s;
     s.clip[0] = 10;
@@ -185,8 +200,7 @@ TEST_F(GLContextTest, ClipRectangleScissors)
     EXPECT_EQ(0u, pixel(5, 5));
 }
 
-TEST_F(GLContextTest, AlphaFactorFadesEverything)
-{
+TEST_F(GLContextTest, AlphaFactorFadesEverything) {
     context->clear(BLACK);
     gr::DrawState2D s;
     s.alphaFactor = 0.5f;
@@ -199,8 +213,7 @@ TEST_F(GLContextTest, AlphaFactorFadesEverything)
     EXPECT_NEAR(128, int(pixel(38, 8) >> 16), 3);
 }
 
-TEST_F(GLContextTest, RenderTargetReadBack)
-{
+TEST_F(GLContextTest, RenderTargetReadBack) {
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     lang::Ptr<gr::Texture> target = context->createTexture(32, 16, 0, &f, nullptr, gr::Texture::USAGE_RENDER_TARGET);
     EXPECT_EQ(gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8B8G8R8), f);
@@ -209,7 +222,7 @@ TEST_F(GLContextTest, RenderTargetReadBack)
     int w = 0, h = 0;
     std::vector<uint8_t> fresh = context->readPixels(&w, &h);
     ASSERT_EQ(32 * 16 * 4, int(fresh.size()));
-    EXPECT_EQ(255, fresh[0]);  // a new target is magenta
+    EXPECT_EQ(255, fresh[0]); // a new target is magenta
     EXPECT_EQ(0, fresh[1]);
     EXPECT_EQ(255, fresh[2]);
     // 2D positions still map the logical screen (64 x 48) onto the target,
@@ -229,8 +242,7 @@ TEST_F(GLContextTest, RenderTargetReadBack)
     EXPECT_EQ(0x0000FFu, pixel(1, 1));
 }
 
-TEST_F(GLContextTest, RefusedRenderTargetLeavesTheWindowTarget)
-{
+TEST_F(GLContextTest, RefusedRenderTargetLeavesTheWindowTarget) {
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     lang::Ptr<gr::Texture> plain = context->createTexture(16, 8, 0, &f, nullptr, 0);
     EXPECT_THROW(context->setRenderTarget(plain.get()), lang::GraphicsException);
@@ -243,8 +255,7 @@ TEST_F(GLContextTest, RefusedRenderTargetLeavesTheWindowTarget)
     EXPECT_EQ(0u, pixel(1, H - 2));
 }
 
-TEST_F(GLContextTest, OneDrawCallPerBatch)
-{
+TEST_F(GLContextTest, OneDrawCallPerBatch) {
     context->clear(BLACK);
     lang::Ptr<gr::Image> a = makeImage(4, 4, 0xFFFFFFFF, gr::SurfaceFormat::SURFACE_A8R8G8B8);
     lang::Ptr<gr::Image> b = makeImage(4, 4, 0xFFFFFFFF, gr::SurfaceFormat::SURFACE_A8R8G8B8);
@@ -277,8 +288,7 @@ TEST_F(GLContextTest, OneDrawCallPerBatch)
     EXPECT_EQ(0, context->lastFrameStats().drawCalls);
 }
 
-TEST_F(GLContextTest, LineIsDrawn)
-{
+TEST_F(GLContextTest, LineIsDrawn) {
     context->clear(BLACK);
     context->drawLine2D(0xFFFFFF00, 0, 20, W, 20, 1);
     grab();
@@ -287,8 +297,7 @@ TEST_F(GLContextTest, LineIsDrawn)
     EXPECT_EQ(0u, pixel(30, 30));
 }
 
-TEST_F(GLContextTest, SameViewportTwiceIsOneDeviceCall)
-{
+TEST_F(GLContextTest, SameViewportTwiceIsOneDeviceCall) {
     gr::GL_StateCache& cache = gr::GL_StateCache::instance();
     const int rect[4] = {1, 2, 30, 40};
     cache.resetCounters();
@@ -300,8 +309,7 @@ TEST_F(GLContextTest, SameViewportTwiceIsOneDeviceCall)
     EXPECT_EQ(2, cache.viewportCalls());
 }
 
-TEST_F(GLContextTest, ImageTexturesArePowersOfTwo)
-{
+TEST_F(GLContextTest, ImageTexturesArePowersOfTwo) {
     lang::Ptr<gr::Image> image = context->createImage(300, 20, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr);
     EXPECT_EQ(300, image->width());
     EXPECT_EQ(512, image->texture()->width());
@@ -315,9 +323,8 @@ TEST_F(GLContextTest, ImageTexturesArePowersOfTwo)
 }
 
 // A 2 x 2 BMP of 24 bits: red, green on the top row; blue, white below.
-void writeBmp24(const std::string& path)
-{
-    const uint8_t rows[2][8] = {{255, 0, 0, 255, 255, 255, 0, 0},   // bottom row first, B G R
+void writeBmp24(const std::string& path) {
+    const uint8_t rows[2][8] = {{255, 0, 0, 255, 255, 255, 0, 0}, // bottom row first, B G R
                                 {0, 0, 255, 0, 255, 0, 0, 0}};
     uint8_t header[54] = {'B', 'M'};
     auto put32 = [&](int at, uint32_t v) {
@@ -337,34 +344,25 @@ void writeBmp24(const std::string& path)
     out.write(reinterpret_cast<const char*>(rows), sizeof rows);
 }
 
-void collect(const char* text, void* user)
-{
-    *static_cast<std::string*>(user) += text;
-}
+void collect(const char* text, void* user) { *static_cast<std::string*>(user) += text; }
 
-TEST_F(GLContextTest, LoadingA24BitFileStoresB8G8R8)
-{
-    char dir[] = "/tmp/tvh_gr_load_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string file = std::string(dir) + "/rgb.bmp";
+TEST_F(GLContextTest, LoadingA24BitFileStoresB8G8R8) {
+    tvhtest::TempDir dir("gr-load");
+    const std::string file = dir.file("rgb.bmp");
     writeBmp24(file);
     std::string log;
     lang::DebugSink previous = lang::setDebugSink(collect, &log);
     lang::Ptr<gr::Texture> texture = context->loadTexture(file.c_str());
     lang::Ptr<gr::Image> image = context->loadImage(file.c_str());
     lang::setDebugSink(previous, nullptr);
-    std::remove(file.c_str());
-    rmdir(dir);
 
     gr::SurfaceFormat f;
     texture->format(&f);
     EXPECT_EQ(gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_B8G8R8), f);
     EXPECT_EQ(lang::String(file.c_str()), texture->name());
     EXPECT_EQ(GL_LINEAR, static_cast<gr::GL_Texture*>(texture.get())->minFilter());
-    EXPECT_NE(std::string::npos, log.find("Loading texture " + file + ": 2x2 R8G8B8 (as B8G8R8) mips: 0\n"))
-        << log;
-    EXPECT_NE(std::string::npos, log.find("Loading image " + file + ": 2x2 R8G8B8 (as 2x2 B8G8R8) mips: 0\n"))
-        << log;
+    EXPECT_NE(std::string::npos, log.find("Loading texture " + file + ": 2x2 R8G8B8 (as B8G8R8) mips: 0\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Loading image " + file + ": 2x2 R8G8B8 (as 2x2 B8G8R8) mips: 0\n")) << log;
 
     // The image's pixels arrive top row first.
     context->clear(BLACK);
@@ -376,8 +374,7 @@ TEST_F(GLContextTest, LoadingA24BitFileStoresB8G8R8)
     EXPECT_EQ(0xFFFFFFu, pixel(11, 11));
 }
 
-TEST_F(GLContextTest, FullMipChainMinifiesWithMipmaps)
-{
+TEST_F(GLContextTest, FullMipChainMinifiesWithMipmaps) {
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     lang::Ptr<gr::Texture> full = context->createTexture(256, 256, 8, &f, nullptr, 0);
     lang::Ptr<gr::Texture> partial = context->createTexture(256, 256, 1, &f, nullptr, 0);
@@ -385,8 +382,7 @@ TEST_F(GLContextTest, FullMipChainMinifiesWithMipmaps)
     EXPECT_EQ(GL_LINEAR, static_cast<gr::GL_Texture*>(partial.get())->minFilter());
 }
 
-TEST_F(GLContextTest, KeptCopiesRefillTexturesAfterALoss)
-{
+TEST_F(GLContextTest, KeptCopiesRefillTexturesAfterALoss) {
     context->setKeepSurfaceCopies(true);
     lang::Ptr<gr::Image> image = makeImage(4, 4, 0xFF00FF00, gr::SurfaceFormat::SURFACE_A8R8G8B8);
     std::string log;
@@ -402,21 +398,18 @@ TEST_F(GLContextTest, KeptCopiesRefillTexturesAfterALoss)
     EXPECT_EQ(0x00FF00u, pixel(11, 11));
 }
 
-TEST_F(GLContextTest, TooLargeTexture)
-{
+TEST_F(GLContextTest, TooLargeTexture) {
     context->setMaxTextureSize(2048);
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     try {
         context->createTexture(4096, 4096, 0, &f, nullptr, 0);
         FAIL() << "no exception";
     } catch (const lang::GraphicsException& e) {
-        EXPECT_EQ(lang::String("Texture is too large: 4096x4096, maximum supported size: 2048x2048"),
-                  e.getMessage());
+        EXPECT_EQ(lang::String("Texture is too large: 4096x4096, maximum supported size: 2048x2048"), e.getMessage());
     }
 }
 
-TEST_F(GLContextTest, CreateShaderCachesAndClones)
-{
+TEST_F(GLContextTest, CreateShaderCachesAndClones) {
     lang::Ptr<gr::Shader> a = context->createShader(sourceDir() + "/game/shaders/2d-sprite");
     lang::Ptr<gr::Shader> b = context->createShader(sourceDir() + "/game/shaders/../shaders/2d-sprite");
     EXPECT_NE(a.get(), b.get());
@@ -426,7 +419,7 @@ TEST_F(GLContextTest, CreateShaderCachesAndClones)
     EXPECT_EQ(0.25f, a->getFloat("ALPHA_FACTOR"));
     EXPECT_EQ(0.75f, b->getFloat("ALPHA_FACTOR"));
     EXPECT_EQ(1, b->begin());
-    b->setTechnique(nullptr);  // "Default"
+    b->setTechnique(nullptr); // "Default"
     EXPECT_TRUE(b->isTechniqueSelected());
     b->setTechnique("Missing");
     EXPECT_FALSE(b->isTechniqueSelected());
@@ -438,8 +431,7 @@ TEST_F(GLContextTest, CreateShaderCachesAndClones)
     EXPECT_EQ(1, b->begin());
 }
 
-TEST_F(GLContextTest, PrimitiveDrawsWithShader)
-{
+TEST_F(GLContextTest, PrimitiveDrawsWithShader) {
     context->clear(BLACK);
     lang::Ptr<gr::Shader> shader = context->createShader(sourceDir() + "/game/shaders/2d-vertexcolor");
     gr::VertexFormat f;
@@ -465,7 +457,7 @@ TEST_F(GLContextTest, PrimitiveDrawsWithShader)
     shader->end();
     EXPECT_EQ(1, context->stats().primitives);
     grab();
-    EXPECT_EQ(0x0000FFu, pixel(2, H - 3));  // bottom-left half
+    EXPECT_EQ(0x0000FFu, pixel(2, H - 3)); // bottom-left half
     EXPECT_EQ(0u, pixel(W - 3, 2));
 }
 

@@ -14,22 +14,19 @@ constexpr int H = 30;
 
 class RendererTableTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         gr::setWindowAttributes();
         s_window = SDL_CreateWindow("renderer table", 0, 0, W, H, SDL_WINDOW_OPENGL);
         ASSERT_NE(nullptr, s_window) << SDL_GetError();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         SDL_DestroyWindow(s_window);
         SDL_Quit();
     }
     void SetUp() override { ASSERT_NE(nullptr, s_window); }
 
-    static lang::Array<int> kinds(std::initializer_list<int> list)
-    {
+    static lang::Array<int> kinds(std::initializer_list<int> list) {
         lang::Array<int> a;
         for (int k : list)
             a.add(k);
@@ -41,8 +38,7 @@ protected:
 
 SDL_Window* RendererTableTest::s_window = nullptr;
 
-TEST_F(RendererTableTest, EachListGivesItsRenderer)
-{
+TEST_F(RendererTableTest, EachListGivesItsRenderer) {
     struct Case {
         std::initializer_list<int> list;
         gr::RendererType made;
@@ -60,19 +56,16 @@ TEST_F(RendererTableTest, EachListGivesItsRenderer)
     }
 }
 
-TEST_F(RendererTableTest, NoRendererOfTheListExists)
-{
+TEST_F(RendererTableTest, NoRendererOfTheListExists) {
     try {
         gr::createContext(kinds({gr::RENDERER_SW}), s_window, 0);
         FAIL() << "a context was made";
     } catch (const lang::GraphicsException& e) {
-        EXPECT_EQ(lang::String("Software Renderer renderer not supported! Reason:\nNot supported\n\n"),
-                  e.getMessage());
+        EXPECT_EQ(lang::String("Software Renderer renderer not supported! Reason:\nNot supported\n\n"), e.getMessage());
     }
 }
 
-TEST_F(RendererTableTest, Gl1StartsInTheConfiguredOrientationAndClearsFrames)
-{
+TEST_F(RendererTableTest, Gl1StartsInTheConfiguredOrientationAndClearsFrames) {
     lang::Ptr<gr::Context> context = gr::createContext(kinds({gr::RENDERER_GL1}), s_window, 1);
     ASSERT_TRUE(context);
     EXPECT_EQ(1, context->orientation());

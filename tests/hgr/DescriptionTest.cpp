@@ -118,28 +118,34 @@ TEST(DescriptionTest, AValidFileFillsEveryField) {
 
 struct Case {
     std::map<std::string, std::string> changes;
-    std::string message;  // "" when the description must read
+    std::string message; // "" when the description must read
 };
 
 TEST(DescriptionTest, ReadingAndValidationMessages) {
     const std::string in = "in \"sparks.prt\": ";
     const Case cases[] = {
         {{{"SystemMaxEmissions", "10922"}}, ""},
-        {{{"SystemMaxEmissions", "10923"}}, "Invalid value " + in + "SystemMaxEmissions=10923 (out-of-range, max is 10922)"},
+        {{{"SystemMaxEmissions", "10923"}},
+         "Invalid value " + in + "SystemMaxEmissions=10923 (out-of-range, max is 10922)"},
         {{{"SystemMaxEmissions", "0"}}, "Invalid value " + in + "SystemMaxEmissions=0 (out-of-range, max is 10922)"},
-        {{{"EmissionMaxParticles", "20000"}}, "Invalid value " + in + "MaxParticles=20000 (out-of-range, max is 10922)"},
+        {{{"EmissionMaxParticles", "20000"}},
+         "Invalid value " + in + "MaxParticles=20000 (out-of-range, max is 10922)"},
         {{{"TextureFrames", "12"}}, "Invalid value " + in + "TextureFrames=12 (not square of integer)"},
         {{{"TextureFrames", "1"}}, ""},
         {{{"TextureFrameRate", "100"}}, ""},
         {{{"TextureFrameRate", "100.5"}}, "Invalid value " + in + "textureFrameRate=100.5 (out-of-range 0-100)"},
         {{{"TextureFrameRate", "-1"}}, "Invalid value " + in + "textureFrameRate=-1 (out-of-range 0-100)"},
         // Rotation off (constant 0 angle and start speed) leaves elasticity free.
-        {{{"ParticleSpriteRotation", "CONSTANT 0"}, {"ParticleSpriteStartRotationSpeed", "CONSTANT 0"},
-          {"ParticleSpriteElasticity", "RANGE 0 1"}}, ""},
+        {{{"ParticleSpriteRotation", "CONSTANT 0"},
+          {"ParticleSpriteStartRotationSpeed", "CONSTANT 0"},
+          {"ParticleSpriteElasticity", "RANGE 0 1"}},
+         ""},
         {{{"ParticleSpriteRotation", "CONSTANT 0"}, {"ParticleSpriteElasticity", "RANGE 0 1"}},
          "Invalid combination " + in + "Sprite rotation and elasticity are mutually exclusive"},
-        {{{"ParticleSpriteRotation", "CONSTANT 0"}, {"ParticleSpriteStartRotationSpeed", "CONSTANT 0"},
-          {"ParticleSpriteElasticity", "CONSTANT 0.5"}, {"ParticleAlignedToUserNormal", "yes"}},
+        {{{"ParticleSpriteRotation", "CONSTANT 0"},
+          {"ParticleSpriteStartRotationSpeed", "CONSTANT 0"},
+          {"ParticleSpriteElasticity", "CONSTANT 0.5"},
+          {"ParticleAlignedToUserNormal", "yes"}},
          "Invalid combination " + in + "particleAlignedToUserNormal and elasticity are mutually exclusive"},
         {{{"EmissionPosition", "BOX 0 0 0"}}, "Failed to parse value domain emissionposition in file sparks.prt"},
         {{{"EmissionPosition", "BOX 0 0 0 1 1 x"}}, "Failed to parse value domain emissionposition in file sparks.prt"},
@@ -147,7 +153,8 @@ TEST(DescriptionTest, ReadingAndValidationMessages) {
          "Invalid value domain type string in variable emissionposition in file sparks.prt"},
         {{{"EmissionPosition", "box 0 0 0 1 1 1"}},
          "Invalid value domain type string in variable emissionposition in file sparks.prt"},
-        {{{"EmissionPosition", ""}}, "Failed to value domain type string from variable emissionposition in file sparks.prt"},
+        {{{"EmissionPosition", ""}},
+         "Failed to value domain type string from variable emissionposition in file sparks.prt"},
         {{{"Wind", "0 1"}}, "Failed to parse 3-vector wind in file sparks.prt"},
         {{{"ParticleUserNormal", "0 1 up"}}, "Failed to parse 3-vector particleusernormal in file sparks.prt"},
         {{{"TextureAnimation", "SOMETIMES"}}, "Failed to read AnimationType SOMETIMES from sparks.prt"},
@@ -220,10 +227,9 @@ TEST(DescriptionTest, LoadReadsTheWholeStream) {
 
 TEST(ValueDomainTest, EachTypeTakesItsCountOfNumbers) {
     const std::pair<const char*, int> types[] = {
-        {"NONE", 0},      {"CONSTANT", 1},     {"RANGE", 2},       {"POINT", 3},        {"SPHERE", 5},
-        {"LINE", 6},      {"BOX", 6},          {"CYLINDER", 8},    {"DISK", 8},         {"RECTANGLE", 9},
-        {"TRIANGLE", 9},  {"POINT_2D", 2},     {"CIRCLE_2D", 4},   {"LINE_2D", 4},      {"BOX_2D", 4},
-        {"RECTANGLE_2D", 6}, {"TRIANGLE_2D", 6},
+        {"NONE", 0},      {"CONSTANT", 1}, {"RANGE", 2},  {"POINT", 3},        {"SPHERE", 5},      {"LINE", 6},
+        {"BOX", 6},       {"CYLINDER", 8}, {"DISK", 8},   {"RECTANGLE", 9},    {"TRIANGLE", 9},    {"POINT_2D", 2},
+        {"CIRCLE_2D", 4}, {"LINE_2D", 4},  {"BOX_2D", 4}, {"RECTANGLE_2D", 6}, {"TRIANGLE_2D", 6},
     };
     int expectedType = 0;
     for (const auto& [name, count] : types) {

@@ -1,4 +1,5 @@
 #include "img/ImageReader.h"
+#include "img/PngWriter.h"
 
 #include "formats/SurfaceFormat.h"
 #include "io/ByteArrayInputStream.h"
@@ -6,6 +7,7 @@
 #include "io/FileInputStream.h"
 #include "io/InputStream.h"
 #include "lang/Throwable.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -29,22 +31,9 @@ using Bytes = std::vector<uint8_t>;
 
 // CTest runs each case as its own process, several at once; a folder per
 // process keeps one case from reading a file another is still writing.
-struct WorkDir {
-    std::string path;
-    WorkDir() {
-        const char* bin = std::getenv("TVH_BINARY_DIR");
-        path = std::string(bin ? bin : ".") + "/img-test-files/" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::string& workDir() {
-    static WorkDir dir;
-    return dir.path;
+    static tvhtest::TempDir dir("img");
+    return dir.path();
 }
 
 Bytes readFile(const std::string& path) {
@@ -66,10 +55,12 @@ Bytes magickPixels(const std::string& path) {
     std::string command = "convert '" + path + "' -auto-orient -depth 8 rgba:-";
     FILE* pipe = popen(command.c_str(), "r");
     Bytes out;
-    if (!pipe) return out;
+    if (!pipe)
+        return out;
     uint8_t buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) out.insert(out.end(), buf, buf + n);
+    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
+        out.insert(out.end(), buf, buf + n);
     pclose(pipe);
     return out;
 }
@@ -77,7 +68,7 @@ Bytes magickPixels(const std::string& path) {
 struct Decoded {
     int width = 0, height = 0;
     std::string format;
-    Bytes rgba;  // bytes r, g, b, a
+    Bytes rgba; // bytes r, g, b, a
 };
 
 Decoded decode(const std::string& path) {
@@ -98,7 +89,8 @@ const int SRC_W = 23, SRC_H = 9;
 
 std::string sourceImage() {
     static std::string path;
-    if (!path.empty()) return path;
+    if (!path.empty())
+        return path;
     path = workDir() + "/source.pam";
     std::string header = "P7\nWIDTH 23\nHEIGHT 9\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     Bytes data(header.begin(), header.end());
@@ -133,9 +125,9 @@ void makeTopDown(const std::string& path) {
 
 struct Case {
     const char* name;
-    const char* options;   // convert options and output prefix
+    const char* options; // convert options and output prefix
     const char* ext;
-    const char* format;    // the file format the reader reports
+    const char* format; // the file format the reader reports
     int tolerance;
     bool topDown;
 };
@@ -163,8 +155,8 @@ const Case cases[] = {
     {"png_grey", "-alpha off -type Grayscale PNG:", "png", "L8", 0, false},
     {"png_grey_alpha", "-type GrayscaleAlpha PNG:", "png", "A8L8", 0, false},
     {"png_palette_alpha", "PNG8:", "png", "P8", 0, false},
-    {"png_palette_2bit", "-alpha off -colors 4 -define png:bit-depth=2 -define png:color-type=3 PNG8:", "png",
-     "B8G8R8", 0, false},
+    {"png_palette_2bit", "-alpha off -colors 4 -define png:bit-depth=2 -define png:color-type=3 PNG8:", "png", "B8G8R8",
+     0, false},
     {"png_rgb", "-alpha off PNG24:", "png", "B8G8R8", 0, false},
     // A transparent colour (tRNS) of an RGB image becomes an alpha channel.
     {"png_rgb_trns", "PNG24:", "png", "A8B8G8R8", 0, false},
@@ -179,8 +171,10 @@ const Case cases[] = {
 std::string makeFile(const Case& c) {
     std::string path = workDir() + "/" + c.name + "." + c.ext;
     std::string command = "convert '" + sourceImage() + "' " + c.options + "'" + path + "'";
-    if (run(command) != 0) return "";
-    if (c.topDown) makeTopDown(path);
+    if (run(command) != 0)
+        return "";
+    if (c.topDown)
+        makeTopDown(path);
     return path;
 }
 
@@ -203,7 +197,10 @@ TEST_P(MagickFiles, DecodeMatchesImageMagick) {
     int worst = 0, at = -1;
     for (size_t i = 0; i < expected.size(); ++i) {
         int diff = std::abs(int(expected[i]) - int(d.rgba[i]));
-        if (diff > worst) { worst = diff; at = static_cast<int>(i); }
+        if (diff > worst) {
+            worst = diff;
+            at = static_cast<int>(i);
+        }
     }
     EXPECT_LE(worst, c.tolerance) << "byte " << at << " (pixel " << at / 4 << ", channel " << at % 4 << ")";
 }
@@ -233,19 +230,33 @@ namespace {
 
 struct Builder {
     Bytes b;
-    Builder& u8(int v) { b.push_back(static_cast<uint8_t>(v)); return *this; }
-    Builder& u16(int v) { u8(v & 0xFF); return u8((v >> 8) & 0xFF); }
-    Builder& u32(uint32_t v) { u16(static_cast<int>(v & 0xFFFF)); return u16(static_cast<int>(v >> 16)); }
-    Builder& bytes(std::initializer_list<int> list) { for (int v : list) u8(v); return *this; }
+    Builder& u8(int v) {
+        b.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    Builder& u16(int v) {
+        u8(v & 0xFF);
+        return u8((v >> 8) & 0xFF);
+    }
+    Builder& u32(uint32_t v) {
+        u16(static_cast<int>(v & 0xFFFF));
+        return u16(static_cast<int>(v >> 16));
+    }
+    Builder& bytes(std::initializer_list<int> list) {
+        for (int v : list)
+            u8(v);
+        return *this;
+    }
 };
 
 // A BMP with the given info header size (fields after the size zero unless set).
 Bytes bmp(uint32_t headerSize, int32_t width, int32_t height, int bits, uint32_t colours, const Bytes& tail) {
     Builder f;
-    f.bytes({'B', 'M'}).u32(0).u32(0).u32(0);  // offset patched below
+    f.bytes({'B', 'M'}).u32(0).u32(0).u32(0); // offset patched below
     f.u32(headerSize).u32(static_cast<uint32_t>(width)).u32(static_cast<uint32_t>(height)).u16(1).u16(bits);
     f.u32(0).u32(0).u32(0).u32(0).u32(colours).u32(0);
-    while (f.b.size() < 14 + headerSize) f.u8(0);
+    while (f.b.size() < 14 + headerSize)
+        f.u8(0);
     uint32_t palette = bits <= 8 ? 4 * (colours ? colours : 1u << bits) : 0;
     uint32_t offset = 14 + headerSize + palette;
     std::memcpy(&f.b[10], &offset, 4);
@@ -307,7 +318,9 @@ TEST(BmpReader, TinyAndPaletteCases) {
     // Eight bits with a colour count of 0: all 256 entries are read, so
     // index 255 finds its colour.
     Bytes palette(256 * 4, 0);
-    palette[255 * 4 + 0] = 9; palette[255 * 4 + 1] = 8; palette[255 * 4 + 2] = 7;
+    palette[255 * 4 + 0] = 9;
+    palette[255 * 4 + 1] = 8;
+    palette[255 * 4 + 2] = 7;
     palette.insert(palette.end(), {255, 0, 0, 0});
     Bytes file = bmp(40, 1, 1, 8, 0, {});
     file.insert(file.end(), palette.begin(), palette.end());
@@ -330,9 +343,9 @@ TEST(TgaReader, RunsStopAtTheRowEnd) {
     // five B of which only two fit; top row: a fresh run of three C.
     Builder t;
     t.bytes({0, 0, 10}).u16(0).u16(0).u8(0).u16(0).u16(0).u16(3).u16(2).u8(24).u8(0);
-    t.bytes({0x00, 1, 2, 3});         // raw, 1 pixel (b g r)
-    t.bytes({0x84, 4, 5, 6});         // run of 5
-    t.bytes({0x82, 7, 8, 9});         // run of 3
+    t.bytes({0x00, 1, 2, 3}); // raw, 1 pixel (b g r)
+    t.bytes({0x84, 4, 5, 6}); // run of 5
+    t.bytes({0x82, 7, 8, 9}); // run of 3
     Result r = tryDecode("run.tga", t.b);
     ASSERT_FALSE(r.threw) << r.message;
     Bytes expected = {9, 8, 7, 255, 9, 8, 7, 255, 9, 8, 7, 255, 3, 2, 1, 255, 6, 5, 4, 255, 6, 5, 4, 255};
@@ -395,7 +408,8 @@ TEST(PngReader, ErrorsNameTheFile) {
     const uint8_t big[8] = {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60};
     std::memcpy(&png[16], big, 8);
     uLong crc = crc32(0, &png[12], 17);
-    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     Result r = tryDecode("huge.png", png);
     EXPECT_TRUE(r.io);
     EXPECT_EQ("Image " + at("huge.png") + " is too large (60000 x 60000 pixels)", r.message);
@@ -446,7 +460,10 @@ TEST(NtxReader, RoundTripsThroughTvhtool) {
     std::string png = at("ntx_source.png");
     ASSERT_EQ(0, run("convert '" + sourceImage() + "' PNG32:'" + png + "'"));
     Bytes expected = magickPixels(png);
-    struct Variant { const char* name; const char* options; };
+    struct Variant {
+        const char* name;
+        const char* options;
+    };
     const Variant variants[] = {
         {"plain", "--format A8R8G8B8 --version 259"},
         {"packed", "--format A8R8G8B8 --compress"},
@@ -464,7 +481,8 @@ TEST(NtxReader, RoundTripsThroughTvhtool) {
     // compressed or not.
     std::string a = at("mips_a.ntx"), b = at("mips_b.ntx");
     ASSERT_EQ(0, run(std::string(TVHTOOL_PATH) + " ntx --format R5G6B5 --mipmaps '" + png + "' '" + a + "'"));
-    ASSERT_EQ(0, run(std::string(TVHTOOL_PATH) + " ntx --format R5G6B5 --mipmaps --compress '" + png + "' '" + b + "'"));
+    ASSERT_EQ(0,
+              run(std::string(TVHTOOL_PATH) + " ntx --format R5G6B5 --mipmaps --compress '" + png + "' '" + b + "'"));
     io::FileInputStream ina(a.c_str()), inb(b.c_str());
     img::ImageReader ra(&ina, io::FILEFORMAT_NTX), rb(&inb, io::FILEFORMAT_NTX);
     ASSERT_EQ(5, ra.mipLevels());
@@ -488,7 +506,7 @@ TEST(NtxReader, RoundTripsThroughTvhtool) {
     // Garbage after a valid header fails cleanly.
     Bytes garbage = ntxHeader(260, 16, 16, SurfaceFormat::SURFACE_A8R8G8B8, 0, 2);
     Builder g;
-    g.u32(16 * 16 * 2).u8(2).u8(2).u16(1).u8(1).u16(1);  // lengths descending
+    g.u32(16 * 16 * 2).u8(2).u8(2).u16(1).u8(1).u16(1); // lengths descending
     garbage.insert(garbage.end(), g.b.begin(), g.b.end());
     Result bad = tryDecode("garbage.ntx", garbage);
     EXPECT_EQ("NTX file " + at("garbage.ntx") + " is corrupted", bad.message);
@@ -511,7 +529,8 @@ Bytes pvrHeader(uint32_t width, uint32_t height, int mipCount, uint32_t flags, i
 TEST(PvrReader, LevelsReadInTurn) {
     // "A8B8G8R8" (0x12), 4 x 2 with one extra level of 2 x 1.
     Bytes file = pvrHeader(4, 2, 1, 0x12, 32, 1);
-    for (int i = 0; i < 8; ++i) file.insert(file.end(), {uint8_t(i), uint8_t(10 + i), uint8_t(20 + i), 0xFF});
+    for (int i = 0; i < 8; ++i)
+        file.insert(file.end(), {uint8_t(i), uint8_t(10 + i), uint8_t(20 + i), 0xFF});
     file.insert(file.end(), {1, 2, 3, 4, 5, 6, 7, 8});
     std::string path = at("two.pvr");
     writeFile(path, file);
@@ -556,7 +575,8 @@ TEST(PvrReader, Etc1DecodesAndUnknownFormatsFail) {
 
     // Found by fuzzing: a 9 x 4 ETC1 level needs three whole blocks.
     Bytes etc9 = pvrHeader(9, 4, 0, 0x36, 4, 1);
-    for (int i = 0; i < 3; ++i) etc9.insert(etc9.end(), {0x88, 0x88, 0x88, 0, 0, 0, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        etc9.insert(etc9.end(), {0x88, 0x88, 0x88, 0, 0, 0, 0, 0});
     Result nine = tryDecode("etc9.pvr", etc9);
     ASSERT_FALSE(nine.threw) << nine.message;
     EXPECT_EQ(0x8A, nine.image.rgba[4 * 8]);
@@ -620,6 +640,43 @@ TEST(ImageReader, AStreamFailureInsideTheDecoderKeepsItsMessage) {
         } catch (const lang::IOException& e) {
             EXPECT_NE(std::string::npos, std::string(e.getMessage().c_str()).find("from the disk"))
                 << e.getMessage().c_str();
+        }
+    }
+}
+
+// ---- PNG writer -----------------------------------------------------------------
+
+TEST(PngWriter, WrittenPixelsReadBackExactly) {
+    const int w = 5, h = 3;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::string path = at("written.png");
+    img::writePng(path.c_str(), rgba, w, h);
+    Decoded d = decode(path);
+    EXPECT_EQ(w, d.width);
+    EXPECT_EQ(h, d.height);
+    EXPECT_EQ(rgba, d.rgba);
+}
+
+TEST(PngWriter, RefusesMissingPixelsAndUnwritablePaths) {
+    std::vector<uint8_t> three(3 * 4, 0xFF);
+    struct Case {
+        std::string path;
+        int w, h;
+        std::string message;
+    } cases[] = {
+        {at("short.png"), 2, 2, "No pixels to write to " + at("short.png")},
+        {at("empty.png"), 0, 1, "No pixels to write to " + at("empty.png")},
+        {at("no/such/folder.png"), 1, 1, "Failed to open " + at("no/such/folder.png") + " for writing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            img::writePng(c.path.c_str(), three, c.w, c.h);
+            ADD_FAILURE() << "written";
+        } catch (const lang::IOException& e) {
+            EXPECT_EQ(c.message, e.getMessage().c_str());
         }
     }
 }

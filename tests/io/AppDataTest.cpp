@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "io/AppDataFolder.h"
 #include "io/AppDataInputStream.h"
@@ -42,7 +42,7 @@ protected:
         return n;
     }
 
-    iotest::TempDir dir;
+    tvhtest::TempDir dir;
 };
 
 // Limits the size of files this process writes, so a write fails with EFBIG
@@ -221,13 +221,11 @@ TEST_F(AppDataTest, SaveRemovesTemporariesOfEndedWriters) {
         std::string name;
         bool kept;
     } files[] = {
-        {"highscores.lua." + gone + "-0.tmp", false},
-        {"highscores.lua." + gone + "-17.tmp", false},
-        {"highscores.lua." + alive + "-3.tmp", true},   // its writer may be saving now
-        {"highscores.lua." + self + "-999.tmp", true},  // another stream of ours
-        {"settings.lua." + gone + "-0.tmp", true},      // another file's business
-        {"highscores.lua." + gone + "-0.tmp.bak", true},
-        {"highscores.lua.x" + gone + "-0.tmp", true},
+        {"highscores.lua." + gone + "-0.tmp", false},    {"highscores.lua." + gone + "-17.tmp", false},
+        {"highscores.lua." + alive + "-3.tmp", true},  // its writer may be saving now
+        {"highscores.lua." + self + "-999.tmp", true}, // another stream of ours
+        {"settings.lua." + gone + "-0.tmp", true},     // another file's business
+        {"highscores.lua." + gone + "-0.tmp.bak", true}, {"highscores.lua.x" + gone + "-0.tmp", true},
         {"highscores.lua." + gone + ".tmp", true},
     };
     for (const auto& f : files)

@@ -1,6 +1,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/DataInputStream.h"
 #include "io/IOException.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +28,18 @@ std::string bytes(std::initializer_list<int> values) {
     return s;
 }
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const io::IOException& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+// Only IOException counts; any other exception fails the test.
+const auto messageOf = &tvhtest::messageOf<io::IOException>;
 
 } // namespace
 
 TEST(DataInputStream, BigEndianValues) {
-    Reader r(bytes({0xFF, 0xFE,                                       // short -2
-                    0x00, 0x00, 0x01, 0x00,                           // int 256
-                    0x80, 0x00, 0x00, 0x00,                           // int INT_MIN
-                    0x3F, 0xC0, 0x00, 0x00,                           // float 1.5
-                    0xC0, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18,   // double -pi
-                    0x80, 0x00, 0x02}));                              // byte -128, bool false, bool true
+    Reader r(bytes({0xFF, 0xFE,                                     // short -2
+                    0x00, 0x00, 0x01, 0x00,                         // int 256
+                    0x80, 0x00, 0x00, 0x00,                         // int INT_MIN
+                    0x3F, 0xC0, 0x00, 0x00,                         // float 1.5
+                    0xC0, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18, // double -pi
+                    0x80, 0x00, 0x02}));                            // byte -128, bool false, bool true
     EXPECT_EQ(-2, r.in.readShort());
     EXPECT_EQ(256, r.in.readInt());
     EXPECT_EQ(INT32_MIN, r.in.readInt());

@@ -1,9 +1,10 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "io/FileBundle.h"
 #include "io/FileInputStream.h"
 #include "io/IOException.h"
 #include "lang/Object.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,11 @@ protected:
 
     static int expectedByte(int offset) { return offset % 251; }
 
-    iotest::TempDir dir;
+    tvhtest::TempDir dir;
     std::string base;
 };
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const lang::Throwable& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+using tvhtest::messageOf;
 
 } // namespace
 
@@ -192,8 +186,13 @@ TEST_F(FileBundleTest, CanOpenAnswersAsOpeningWould) {
         const char* name;
         bool opens;
     } cases[] = {
-        {"a", true},        {"m", false},      {"neg", false},   {"loose.txt", true},
-        {"folder", false},  {"nothing", false}, {"folder/inside.txt", true},
+        {"a", true},
+        {"m", false},
+        {"neg", false},
+        {"loose.txt", true},
+        {"folder", false},
+        {"nothing", false},
+        {"folder/inside.txt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "io/FileInputStream.h"
 #include "io/FileOutputStream.h"
@@ -12,7 +12,7 @@ using io::FileInputStream;
 using io::FileOutputStream;
 
 TEST(FileInputStream, ReadsSeeksAndSkipsAPlainFile) {
-    iotest::TempDir dir;
+    tvhtest::TempDir dir;
     dir.write("a.bin", "0123456789");
     FileInputStream in(dir.file("a.bin").c_str());
     EXPECT_FALSE(in.isBundled());
@@ -57,7 +57,7 @@ TEST(FileInputStream, MissingFileMessageShortensLongNames) {
 }
 
 TEST(FileInputStream, FolderIsNotAFile) {
-    iotest::TempDir dir;
+    tvhtest::TempDir dir;
     try {
         FileInputStream in(dir.path().c_str());
         FAIL() << "opened a folder";
@@ -67,7 +67,7 @@ TEST(FileInputStream, FolderIsNotAFile) {
 }
 
 TEST(FileOutputStream, TruncatesAndWrites) {
-    iotest::TempDir dir;
+    tvhtest::TempDir dir;
     dir.write("out.txt", "old contents that are long");
     {
         FileOutputStream out(dir.file("out.txt").c_str());

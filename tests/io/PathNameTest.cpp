@@ -1,6 +1,7 @@
 #include "io/FileFormat.h"
 #include "io/IOException.h"
 #include "io/PathName.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,8 @@ void expectParts(const Parts& c, const PathName& p) {
     EXPECT_STREQ(c.ext, p.extension());
 }
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const io::IOException& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+// Only IOException counts; any other exception fails the test.
+const auto messageOf = &tvhtest::messageOf<io::IOException>;
 
 } // namespace
 
@@ -47,7 +42,7 @@ TEST(PathName, ParsesAndNormalises) {
         {nullptr, "x/./y", "x/y", "", "x/", "y", ""},
         {nullptr, "./y.png", "y.png", "", "", "y", ".png"},
         {nullptr, "a/b/c/../../d.txt", "a/d.txt", "", "a/", "d", ".txt"},
-        {nullptr, "a/../../b", "../b", "", "../", "b", ""},  // a leading .. stays
+        {nullptr, "a/../../b", "../b", "", "../", "b", ""}, // a leading .. stays
         {nullptr, "../up/f", "../up/f", "", "../up/", "f", ""},
         {nullptr, "a/..", "a/..", "", "a/", ".", "."}, // nothing after "..": left alone
         {nullptr, "archive.tar.gz", "archive.tar.gz", "", "", "archive.tar", ".gz"},
@@ -61,8 +56,8 @@ TEST(PathName, ParsesAndNormalises) {
         {"data\\", "", "data/", "", "data/", "", ""},
         {"", "", "", "", "", "", ""},
         {"c:\\a", "b.c", "c:/a/b.c", "c:", "/a/", "b", ".c"},
-        {"C:/Users/u/AppData/Roaming/x", "settings.lua", "C:/Users/u/AppData/Roaming/x/settings.lua", "C:",
-         "/Users/u/AppData/Roaming/x/", "settings", ".lua"},
+        {"C:/Users/u/AppData/Roaming/x", "settings.lua", "C:/Users/u/AppData/Roaming/x/settings.lua",
+         "C:", "/Users/u/AppData/Roaming/x/", "settings", ".lua"},
     };
     for (const Parts& c : cases) {
         SCOPED_TRACE(std::string(c.dir ? c.dir : "<none>") + " + " + c.name);
@@ -104,7 +99,9 @@ TEST(PathName, LengthLimits) {
     // The name gets at most 252 - directory length characters.
     std::string dir(100, 'd');
     EXPECT_NO_THROW(PathName(dir.c_str(), std::string(140, 'n').c_str()));
-    EXPECT_EQ(0u, messageOf([&] { PathName p(dir.c_str(), std::string(152, 'n').c_str()); }).rfind("Path name buffer overflow", 0));
+    EXPECT_EQ(0u, messageOf([&] {
+                      PathName p(dir.c_str(), std::string(152, 'n').c_str());
+                  }).rfind("Path name buffer overflow", 0));
     EXPECT_EQ("Too long path name: \"" + dir + "\" and \"" + std::string(153, 'n') + "\"",
               messageOf([&] { PathName p(dir.c_str(), std::string(153, 'n').c_str()); }));
 }
@@ -129,10 +126,10 @@ TEST(FileFormat, LastThreeLetters) {
         const char* name;
         io::FileFormat format;
     } cases[] = {
-        {"a.bmp", io::FILEFORMAT_BMP}, {"a.TGA", io::FILEFORMAT_TGA}, {"x.jpg", io::FILEFORMAT_JPG},
-        {"x.png", io::FILEFORMAT_PNG}, {"abcpng", io::FILEFORMAT_PNG}, {"x.jpeg", io::FILEFORMAT_UNKNOWN},
+        {"a.bmp", io::FILEFORMAT_BMP},    {"a.TGA", io::FILEFORMAT_TGA},   {"x.jpg", io::FILEFORMAT_JPG},
+        {"x.png", io::FILEFORMAT_PNG},    {"abcpng", io::FILEFORMAT_PNG},  {"x.jpeg", io::FILEFORMAT_UNKNOWN},
         {".png", io::FILEFORMAT_UNKNOWN}, {"snd.Mp3", io::FILEFORMAT_MP3}, {"p.hgr", io::FILEFORMAT_HGR},
-        {"t.pvr", io::FILEFORMAT_PVR}, {"s.wav", io::FILEFORMAT_WAV}, {"x.txt", io::FILEFORMAT_UNKNOWN},
+        {"t.pvr", io::FILEFORMAT_PVR},    {"s.wav", io::FILEFORMAT_WAV},   {"x.txt", io::FILEFORMAT_UNKNOWN},
         {"", io::FILEFORMAT_UNKNOWN},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "io/IOException.h"
 #include "io/PropertyParser.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,8 @@ using io::PropertyParser;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const io::IOException& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+// Only IOException counts; any other exception fails the test.
+const auto messageOf = &tvhtest::messageOf<io::IOException>;
 
 std::string entries(const PropertyParser& p) {
     std::string s;
@@ -67,7 +62,8 @@ TEST(PropertyParser, MissingEqualsNamesKeyAndLine) {
         const char* text;
         std::string message;
     } cases[] = {
-        {"a = 1\nb = 2\nenabled true\n", "Missing \"enabled=<value>\" on line 3 of property set \"ps\":\na = 1\nb = 2\nenabled true\n"},
+        {"a = 1\nb = 2\nenabled true\n",
+         "Missing \"enabled=<value>\" on line 3 of property set \"ps\":\na = 1\nb = 2\nenabled true\n"},
         {"a = 1; b = 2", "Missing \";=<value>\" on line 1 of property set \"ps\":\na = 1; b = 2"},
         // Blank lines after a comment still count.
         {"-- head\n\n\nkey", "Missing \"key=<value>\" on line 4 of property set \"ps\":\n\n\n\nkey"},

@@ -13,10 +13,12 @@ TEST(Array, GrowthRule) {
     std::vector<int> caps;
     for (int i = 0; i < 40; ++i) {
         a.add(i);
-        if (caps.empty() || caps.back() != a.capacity()) caps.push_back(a.capacity());
+        if (caps.empty() || caps.back() != a.capacity())
+            caps.push_back(a.capacity());
     }
     EXPECT_EQ(caps, (std::vector<int>{8, 16, 32, 64})); // first block: 32 bytes of ints
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(a[i], i);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(a[i], i);
 
     Array<String> s; // 24-byte elements: 32 / 24 = 1
     s.add("x");
@@ -27,7 +29,8 @@ TEST(Array, GrowthRule) {
     Array<char> c;
     c.resize(100); // max(2 * 0 -> 32, 100)
     EXPECT_EQ(c.capacity(), 100);
-    for (char ch : c) ASSERT_EQ(ch, 0);
+    for (char ch : c)
+        ASSERT_EQ(ch, 0);
     c[50] = 'x';
     c.resize(10);
     c.resize(60);

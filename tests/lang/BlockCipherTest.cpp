@@ -18,7 +18,8 @@ namespace {
 
 std::vector<uint8_t> fromHex(const char* hex) {
     std::vector<uint8_t> out;
-    for (; hex[0] && hex[1]; hex += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex, 2), nullptr, 16)));
+    for (; hex[0] && hex[1]; hex += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex, 2), nullptr, 16)));
     return out;
 }
 
@@ -41,7 +42,8 @@ const std::vector<uint8_t> KEY = fromHex("000102030405060708090a0b0c0d0e0f101112
 class BlockCipherTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (GetParam() && !hardwareAvailable()) GTEST_SKIP() << "no AES instructions";
+        if (GetParam() && !hardwareAvailable())
+            GTEST_SKIP() << "no AES instructions";
         m_previous = BlockCipher::setHardwareEnabled(GetParam());
         ASSERT_EQ(BlockCipher::hardwareAccelerated(), GetParam());
     }
@@ -59,7 +61,8 @@ protected:
 
 std::vector<uint8_t> pattern(int n) {
     std::vector<uint8_t> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 3);
+    for (int i = 0; i < n; ++i)
+        v[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 3);
     return v;
 }
 
@@ -115,7 +118,8 @@ TEST_P(BlockCipherTest, PaddingSizesRoundTrip) {
               0);
     std::vector<uint8_t> raw = readFile(dec);
     ASSERT_EQ(raw.size(), 32u);
-    for (size_t i = 16; i < 32; ++i) EXPECT_EQ(raw[i], 16);
+    for (size_t i = 16; i < 32; ++i)
+        EXPECT_EQ(raw[i], 16);
     std::remove(in.c_str());
     std::remove(dec.c_str());
 }

@@ -13,7 +13,8 @@ namespace {
 template <class K, class V>
 std::vector<K> keysInOrder(const Hashtable<K, V>& t) {
     std::vector<K> keys;
-    for (auto it = t.begin(); it != t.end(); ++it) keys.push_back(it.key());
+    for (auto it = t.begin(); it != t.end(); ++it)
+        keys.push_back(it.key());
     return keys;
 }
 } // namespace
@@ -23,14 +24,14 @@ TEST(Hashtable, FirstInsertionMakes37BucketsAndIterationFollowsBuckets) {
     EXPECT_EQ(t.bucketCount(), 0);
     EXPECT_FALSE(t.containsKey(5)); // empty table answers without hashing
     const int keys[] = {12, -1, 5, 0};
-    for (int k : keys) t[k] = k * 10;
+    for (int k : keys)
+        t[k] = k * 10;
     EXPECT_EQ(t.bucketCount(), 37);
     EXPECT_EQ(t.threshold(), 27);
 
     std::vector<int> expected(std::begin(keys), std::end(keys));
-    std::sort(expected.begin(), expected.end(), [](int a, int b) {
-        return (a & 0x7FFFFFFF) % 37 < (b & 0x7FFFFFFF) % 37;
-    });
+    std::sort(expected.begin(), expected.end(),
+              [](int a, int b) { return (a & 0x7FFFFFFF) % 37 < (b & 0x7FFFFFFF) % 37; });
     EXPECT_EQ(keysInOrder(t), expected);
     EXPECT_EQ(t.bucketOf(-1), 0x7FFFFFFF % 37);
 
@@ -44,23 +45,27 @@ TEST(Hashtable, FirstInsertionMakes37BucketsAndIterationFollowsBuckets) {
 
 TEST(Hashtable, GrowsAtThresholdEvenForAPresentKey) {
     Hashtable<int, int> t;
-    for (int i = 0; i < 26; ++i) t[i] = i;
+    for (int i = 0; i < 26; ++i)
+        t[i] = i;
     EXPECT_EQ(t.bucketCount(), 37);
     EXPECT_EQ(t.size(), 26);
     t[3] = 33; // present, but the table is full
     EXPECT_EQ(t.bucketCount(), 67);
     EXPECT_EQ(t.threshold(), 50);
     EXPECT_EQ(t.size(), 26);
-    for (int i = 0; i < 26; ++i) EXPECT_EQ(t.get(i), i == 3 ? 33 : i);
+    for (int i = 0; i < 26; ++i)
+        EXPECT_EQ(t.get(i), i == 3 ? 33 : i);
 }
 
 TEST(Hashtable, KeyStoredInTheTableSurvivesTheGrowthItTriggers) {
     Hashtable<String, int> t;
-    for (int i = 0; i < 26; ++i) t[String(("a long key, kept on the heap #" + std::to_string(i)).c_str())] = i;
+    for (int i = 0; i < 26; ++i)
+        t[String(("a long key, kept on the heap #" + std::to_string(i)).c_str())] = i;
     ASSERT_EQ(t.bucketCount(), 37);
     const String* stored = nullptr;
     for (auto it = t.begin(); it != t.end(); ++it)
-        if (it.value() == 7) stored = &it.key();
+        if (it.value() == 7)
+            stored = &it.key();
     ASSERT_NE(stored, nullptr);
     t[*stored] = 70; // the reference points into the table that now grows
     EXPECT_EQ(t.bucketCount(), 67);
@@ -73,10 +78,12 @@ TEST(Hashtable, BucketSequenceFollowsPrimes) {
     std::vector<int> counts;
     for (int i = 0; i < 3000; ++i) {
         t[i] = i;
-        if (counts.empty() || counts.back() != t.bucketCount()) counts.push_back(t.bucketCount());
+        if (counts.empty() || counts.back() != t.bucketCount())
+            counts.push_back(t.bucketCount());
     }
     EXPECT_EQ(counts, (std::vector<int>{37, 67, 131, 257, 521, 1031, 2053, 4099}));
-    for (int i = 0; i < 3000; ++i) ASSERT_EQ(t.get(i), i);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(t.get(i), i);
     EXPECT_EQ(keysInOrder(t).size(), 3000u);
 }
 

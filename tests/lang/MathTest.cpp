@@ -1,3 +1,4 @@
+#include "lang/math/Constants.h"
 #include "lang/math/MathUtil.h"
 #include "lang/math/Random.h"
 
@@ -9,7 +10,7 @@
 using namespace math;
 
 TEST(Math, PerspectiveLayout) {
-    float4x4 p = perspective(static_cast<float>(M_PI) / 2, 1.0f, 101.0f, 2.0f);
+    float4x4 p = perspective(PI / 2, 1.0f, 101.0f, 2.0f);
     EXPECT_NEAR(p[0][0], 1.0f, 1e-6);
     EXPECT_NEAR(p[1][1], 2.0f, 1e-6);
     EXPECT_NEAR(p[2][2], 101.0f / 100.0f, 1e-6);
@@ -25,7 +26,7 @@ TEST(Math, PerspectiveLayout) {
 }
 
 TEST(Math, RotationAndBasis) {
-    float3 r = rotationMatrix(float3(0, 0, 1), static_cast<float>(M_PI) / 2) * float3(1, 0, 0);
+    float3 r = rotationMatrix(float3(0, 0, 1), PI / 2) * float3(1, 0, 0);
     EXPECT_NEAR(r.x, 0, 1e-6);
     EXPECT_NEAR(r.y, 1, 1e-6);
     float3x3 twice = rotationMatrix(float3(0, 0, 2), 0.3f) * rotationMatrix(float3(0, 0, 1), 0.4f);
@@ -34,10 +35,12 @@ TEST(Math, RotationAndBasis) {
     for (float3 dir : {float3(0, 1, 0), float3(1, 2, 3), float3(0, 0, -1)}) {
         float3x3 b = orthonormalBasis(dir);
         float3 c[3];
-        for (int i = 0; i < 3; ++i) c[i] = float3(b[0][i], b[1][i], b[2][i]);
+        for (int i = 0; i < 3; ++i)
+            c[i] = float3(b[0][i], b[1][i], b[2][i]);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(length(c[i]), 1.0f, 1e-5);
-            for (int j = i + 1; j < 3; ++j) EXPECT_NEAR(dot(c[i], c[j]), 0.0f, 1e-5);
+            for (int j = i + 1; j < 3; ++j)
+                EXPECT_NEAR(dot(c[i], c[j]), 0.0f, 1e-5);
         }
         EXPECT_NEAR(dot(c[2], normalize(dir)), 1.0f, 1e-5);
     }

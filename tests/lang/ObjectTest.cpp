@@ -17,8 +17,7 @@ struct HidesRelease : Counted {
     void release() { ++ownReleases; }
 };
 
-TEST(Ptr, LastReferenceDeletesAndCopiesShareOwnership)
-{
+TEST(Ptr, LastReferenceDeletesAndCopiesShareOwnership) {
     g_destroyed = 0;
     {
         lang::Ptr<Counted> a(new Counted);
@@ -34,8 +33,7 @@ TEST(Ptr, LastReferenceDeletesAndCopiesShareOwnership)
     EXPECT_EQ(g_destroyed, 1);
 }
 
-TEST(Ptr, ReleaseDeclaredByDerivedClassDoesNotHideTheCount)
-{
+TEST(Ptr, ReleaseDeclaredByDerivedClassDoesNotHideTheCount) {
     g_destroyed = 0;
     {
         lang::Ptr<HidesRelease> p(new HidesRelease);

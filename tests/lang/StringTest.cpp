@@ -91,7 +91,8 @@ TEST(String, SplitKeepsEmptyPieces) {
         SCOPED_TRACE(c.text);
         Array<String> parts = String(c.text).split(',');
         ASSERT_EQ(parts.size(), static_cast<int>(c.pieces.size()));
-        for (int i = 0; i < parts.size(); ++i) EXPECT_EQ(parts[i].c_str(), c.pieces[i]);
+        for (int i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(parts[i].c_str(), c.pieces[i]);
     }
 }
 

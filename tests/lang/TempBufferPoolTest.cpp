@@ -42,7 +42,8 @@ TEST(TempBufferPool, FallsBackToTheHeapWhenFull) {
         EXPECT_EQ(pool.bytesInUse(), 0);
     }
     std::vector<TempBuffer> many;
-    for (int i = 0; i < 40; ++i) many.push_back(pool.allocate(16));
+    for (int i = 0; i < 40; ++i)
+        many.push_back(pool.allocate(16));
     EXPECT_EQ(pool.recordsInUse(), 32);
     EXPECT_EQ(many[31].index(), 31);
     EXPECT_EQ(many[32].index(), -1);

@@ -126,7 +126,8 @@ TEST(Mutex, TryLockOnlyWhenFree) {
     m.unlock();
     std::thread again([&] {
         result = shared.tryLock() ? 1 : 0;
-        if (result) shared.unlock();
+        if (result)
+            shared.unlock();
     });
     again.join();
     EXPECT_EQ(result.load(), 1);

@@ -47,12 +47,8 @@ void fail(Counter&, String why) {
 }
 
 const lua::Function<Counter> FUNCTIONS[] = {
-    {"add", lua::bind<&Counter::add>},
-    {"get", lua::bind<&Counter::get>},
-    {"describe", lua::bind<&Counter::describe>},
-    {"addTwice", lua::bind<&addTwice>},
-    {"addAll", lua::bind<&addAll>},
-    {"fail", lua::bind<&fail>},
+    {"add", lua::bind<&Counter::add>},  {"get", lua::bind<&Counter::get>}, {"describe", lua::bind<&Counter::describe>},
+    {"addTwice", lua::bind<&addTwice>}, {"addAll", lua::bind<&addAll>},    {"fail", lua::bind<&fail>},
 };
 const lua::FunctionList<Counter> COUNTER_FUNCTIONS(FUNCTIONS);
 
@@ -104,12 +100,14 @@ TEST(LuaFunctionsTest, ConvertedArgumentsAreStrictAndFailuresBecomeCatchableErro
         &host);
     for (const char* ok : {"ok1", "ok2", "ok3", "ok4"})
         EXPECT_FALSE(host.getBoolean(ok)) << ok;
-    EXPECT_EQ(std::string(host.getString("m1").c_str()).rfind("Excepted type NUMBER at stack position 1 but found STRING", 0),
-              0u);
+    EXPECT_EQ(
+        std::string(host.getString("m1").c_str()).rfind("Excepted type NUMBER at stack position 1 but found STRING", 0),
+        0u);
     EXPECT_EQ(host.getString("m2"), String("failed: disk"));
     EXPECT_EQ(host.getString("m3"), String("standard failure"));
-    EXPECT_EQ(std::string(host.getString("m4").c_str()).rfind("Excepted type NUMBER at stack position 1 but found NIL", 0),
-              0u);
+    EXPECT_EQ(
+        std::string(host.getString("m4").c_str()).rfind("Excepted type NUMBER at stack position 1 but found NIL", 0),
+        0u);
     EXPECT_EQ(counter.count, 0);
     // Uncaught, the error reaches the native caller of the script.
     EXPECT_EQ(luaError([&] { run(state, "fail('late')", &host); }).rfind("failed: late", 0), 0u);

@@ -122,7 +122,7 @@ protected:
 struct SignatureCase {
     const char* call;
     const char* log;
-    const char* result;  // tostring of the result as the script sees it
+    const char* result; // tostring of the result as the script sees it
 };
 
 TEST_F(LuaMethodTest, EverySignatureConvertsArgumentsAndResults) {

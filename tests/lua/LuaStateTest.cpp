@@ -33,7 +33,7 @@ TEST(LuaStateTest, ChunkWithEnvironmentAssignsIntoThatTableOnly) {
     lua::LuaTable env = state.newTable();
     run(state, "x = 5\ny = print\nz = { 1, 2 }", &env);
     EXPECT_EQ(env.getNumber("x"), 5.0f);
-    EXPECT_TRUE(env.isNil("y"));  // the environment does not see the globals
+    EXPECT_TRUE(env.isNil("y")); // the environment does not see the globals
     EXPECT_EQ(env.getTable("z").size(), 2);
     EXPECT_TRUE(state.globals().isNil("x"));
 
@@ -73,7 +73,8 @@ TEST(LuaStateTest, CompileErrorsCarryTheInterpreterMessage) {
 TEST(LuaStateTest, RuntimeErrorsCarryTheCallStack) {
     lua::LuaState state;
     std::string m = luaError([&] { run(state, "local t\nt.x = 1"); });
-    EXPECT_EQ(m, "[string \"test.lua\"]:2: attempt to index local 't' (a nil value)\nCall stack:\ntest.lua(2)\n(end)\n");
+    EXPECT_EQ(m,
+              "[string \"test.lua\"]:2: attempt to index local 't' (a nil value)\nCall stack:\ntest.lua(2)\n(end)\n");
     EXPECT_EQ(state.top(), 0);
 }
 
@@ -137,13 +138,39 @@ TEST(LuaStateTest, CallsScriptFunctionsByNameProtected) {
     // A function the scripts never defined is named, so a game maker knows what to write.
     EXPECT_EQ(luaError([&] { env.call("missing"); }), "Script function 'missing' is not defined");
     run(state, "notAFunction = 1", &env);
-    EXPECT_EQ(luaError([&] { env.call("notAFunction"); }),
-              "attempt to call a number value (call stack not available)");
+    EXPECT_EQ(luaError([&] { env.call("notAFunction"); }), "attempt to call a number value (call stack not available)");
     std::string m = luaError([&] { env.call("broken"); });
-    EXPECT_EQ(m, "[string \"test.lua\"]:3: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(3)\n(end)\n");
+    EXPECT_EQ(m,
+              "[string \"test.lua\"]:3: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(3)\n(end)\n");
     EXPECT_EQ(state.top(), 0);
     env.call("update", 1, 1);
     EXPECT_EQ(env.getNumber("sum"), 2.0f);
+}
+
+TEST(LuaStateTest, CallsWithAContextSayWhyTheFunctionWasCalled) {
+    lua::LuaState state;
+    lua::LuaTable env = state.newTable();
+    run(state, "function broken() local x = nil; return x.y end\nfunction plain() return nil + 1 end", &env);
+    state.setCallContext("broken", "called every frame");
+    state.setCallContext("missing", "called after each step");
+
+    EXPECT_EQ(luaError([&] { env.call("missing"); }),
+              "Script function 'missing' is not defined (called after each step)");
+    EXPECT_EQ(luaError([&] { env.call("broken"); }),
+              "Error in script function 'broken' (called every frame):\n"
+              "[string \"test.lua\"]:1: attempt to index local 'x' (a nil value)\nCall stack:\ntest.lua(1)\n(end)\n");
+    // Functions without a context keep the interpreter's text alone.
+    EXPECT_EQ(luaError([&] { env.call("plain"); }).rfind("[string \"test.lua\"]:2: attempt to perform arithmetic", 0),
+              0u);
+    EXPECT_EQ(state.top(), 0);
+}
+
+TEST(LuaStateTest, FramesOfChunksNamedAsFilesShowThePath) {
+    lua::LuaState state;
+    io::ByteArrayInputStream in("x = nil + 1", 11);
+    std::string m = luaError([&] { state.runChunk(&in, "@scripts/game.lua"); });
+    EXPECT_EQ(m, "scripts/game.lua:1: attempt to perform arithmetic on a nil value\nCall stack:\nscripts/game.lua(1)\n"
+                 "(end)\n");
 }
 
 TEST(LuaStateTest, ConversionsAreStrict) {
@@ -165,8 +192,8 @@ TEST(LuaStateTest, ConversionsAreStrict) {
 }
 
 TEST(LuaStateTest, TypeNames) {
-    const char* expected[] = {"INVALID", "NIL", "BOOLEAN", "LIGHTUSERDATA", "NUMBER", "STRING",
-                              "TABLE",   "FUNCTION", "USERDATA", "THREAD", "INVALID"};
+    const char* expected[] = {"INVALID", "NIL",      "BOOLEAN",  "LIGHTUSERDATA", "NUMBER", "STRING",
+                              "TABLE",   "FUNCTION", "USERDATA", "THREAD",        "INVALID"};
     for (int type = -1; type <= 9; ++type)
         EXPECT_STREQ(lua::LuaState::typeName(type), expected[type + 1]) << type;
 }

@@ -30,8 +30,8 @@ TEST_F(LuaTableReadersTest, OptionalKeysFallBackOnlyWhenUnusable) {
     lua::LuaTable t = table("{ n = 2.5, ns = '4', s = 'x', f = false, z = 0, sub = {} }");
     struct Case {
         const char* key;
-        double number;  // read with fallback 9
-        bool flag;      // read with fallback true
+        double number; // read with fallback 9
+        bool flag;     // read with fallback true
         lua::LuaType type;
     } cases[] = {
         {"n", 2.5, true, lua::LuaType::Number},
@@ -99,14 +99,13 @@ TEST_F(LuaTableReadersTest, WalkSeesKeysOfEveryTypeAndCanStoreThem) {
     EXPECT_TRUE(state.globals().getBoolean("ok"));
     // Number keys read as Lua writes them without turning the key into a string.
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"1=1.000000", "2.5=2.500000", "=0.000000", "name=0.000000",
-                                              "sub=0.000000"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"1=1.000000", "2.5=2.500000", "=0.000000", "name=0.000000", "sub=0.000000"}));
 }
 
 TEST_F(LuaTableReadersTest, WalkLeavesTheStackWhenTheVisitThrows) {
     lua::LuaTable t = table("{ a = 1, b = 2 }");
-    EXPECT_THROW(t.forEach([](const lua::LuaEntry&) { throw lang::Exception(lang::Format("stop")); }),
-                 lang::Exception);
+    EXPECT_THROW(t.forEach([](const lua::LuaEntry&) { throw lang::Exception(lang::Format("stop")); }), lang::Exception);
     EXPECT_EQ(state.top(), 0);
 }
 

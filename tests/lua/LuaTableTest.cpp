@@ -25,14 +25,10 @@ TEST_F(LuaTableTest, GettersAndPredicatesByKind) {
         bool boolean;
         bool isStr, isNum, isTab, isBool;
     } cases[] = {
-        {"s", "abc", 0, true, true, false, false, false},
-        {"n", "2.5", 2.5f, true, true, true, false, false},
-        {"ns", "10", 10, true, true, true, false, false},
-        {"b", "", 0, false, false, false, false, true},
-        {"bt", "", 0, true, false, false, false, true},
-        {"sub", "", 0, true, false, false, true, false},
-        {"f", "", 0, true, false, false, false, false},
-        {"missing", "", 0, false, false, false, false, false},
+        {"s", "abc", 0, true, true, false, false, false}, {"n", "2.5", 2.5f, true, true, true, false, false},
+        {"ns", "10", 10, true, true, true, false, false}, {"b", "", 0, false, false, false, false, true},
+        {"bt", "", 0, true, false, false, false, true},   {"sub", "", 0, true, false, false, true, false},
+        {"f", "", 0, true, false, false, false, false},   {"missing", "", 0, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

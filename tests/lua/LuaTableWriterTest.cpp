@@ -154,7 +154,8 @@ TEST_F(LuaTableWriterTest, TopLevelKeysThatAreNotNamesAreRefusedBeforeWriting) {
         const char* message;
     } cases[] = {
         {"ok = 1, [1] = 'x'", "Cannot write the entry [1] of a table as a Lua statement: the key is not a name"},
-        {"ok = 1, ['10'] = 'x'", "Cannot write the entry [\"10\"] of a table as a Lua statement: the key is not a name"},
+        {"ok = 1, ['10'] = 'x'",
+         "Cannot write the entry [\"10\"] of a table as a Lua statement: the key is not a name"},
         {"['end'] = 1", "Cannot write the entry [\"end\"] of a table as a Lua statement: the key is not a name"},
         {"[true] = 1", "Cannot write the entry [true] of a table as a Lua statement: the key is not a name"},
     };

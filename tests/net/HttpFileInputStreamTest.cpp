@@ -1,5 +1,6 @@
 #include "lang/Throwable.h"
 #include "net/HttpFileInputStream.h"
+#include "support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using net::HttpFileInputStream;
@@ -88,7 +90,8 @@ private:
             return;
         }
         char c;
-        while (m_request.size() < 100000 && (m_request.size() < 4 || m_request.compare(m_request.size() - 4, 4, "\r\n\r\n") != 0)) {
+        while (m_request.size() < 100000 &&
+               (m_request.size() < 4 || m_request.compare(m_request.size() - 4, 4, "\r\n\r\n") != 0)) {
             pollfd q{fd, POLLIN, 0};
             if (::poll(&q, 1, 5000) <= 0 || ::recv(fd, &c, 1, 0) != 1)
                 break;
@@ -127,14 +130,7 @@ std::string readAll(HttpFileInputStream& in, int bufferSize) {
     return body;
 }
 
-std::string messageOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const lang::Throwable& e) {
-        return e.getMessage().c_str();
-    }
-    return "<no exception>";
-}
+using tvhtest::messageOf;
 
 using Clock = std::chrono::steady_clock;
 
@@ -145,9 +141,8 @@ long long millisSince(Clock::time_point start) {
 } // namespace
 
 TEST(HttpFileInputStream, SendsTheExactRequestAndReadsTheBody) {
-    LoopbackServer server([](int fd) {
-        LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nversion=1.2\n");
-    });
+    LoopbackServer server(
+        [](int fd) { LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nversion=1.2\n"); });
     // The port in the URL is not used; the Host line carries the bare host.
     HttpFileInputStream in("http://127.0.0.1:9/v.txt", "", local(server.port()));
     EXPECT_EQ("GET /v.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n", server.request());
@@ -179,9 +174,8 @@ TEST(HttpFileInputStream, WithoutContentLengthReadsUntilClose) {
 }
 
 TEST(HttpFileInputStream, ServerClosingEarlyGivesAShortRead) {
-    LoopbackServer server([](int fd) {
-        LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
-    });
+    LoopbackServer server(
+        [](int fd) { LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789"); });
     HttpFileInputStream in("http://127.0.0.1/v", "", local(server.port()));
     EXPECT_EQ(100, in.available());
     char buf[100];
@@ -216,7 +210,8 @@ TEST(HttpFileInputStream, SilentServerTimesOut) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     Clock::time_point start = Clock::now();
-    std::string message = messageOf([&] { HttpFileInputStream in("http://127.0.0.1/v", "", local(server.port(), 300)); });
+    std::string message =
+        messageOf([&] { HttpFileInputStream in("http://127.0.0.1/v", "", local(server.port(), 300)); });
     long long elapsed = millisSince(start);
     EXPECT_EQ(0u, message.rfind("Receive failed, error: ", 0)) << message;
     EXPECT_GE(elapsed, 250);
@@ -232,7 +227,8 @@ TEST(HttpFileInputStream, TricklingHeaderIsBoundedAsAWhole) {
         }
     });
     Clock::time_point start = Clock::now();
-    std::string message = messageOf([&] { HttpFileInputStream in("http://127.0.0.1/v", "", local(server.port(), 400)); });
+    std::string message =
+        messageOf([&] { HttpFileInputStream in("http://127.0.0.1/v", "", local(server.port(), 400)); });
     long long elapsed = millisSince(start);
     EXPECT_EQ(0u, message.rfind("Receive failed, error: ", 0)) << message;
     EXPECT_LT(elapsed, 3000);
@@ -335,17 +331,19 @@ TEST(HttpFileInputStream, SilentNameServerTimesOut) {
 }
 
 TEST(HttpFileInputStream, ConnectsToWhatTheLookupAnswers) {
-    LoopbackServer server([](int fd) { LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
-    std::string askedHost, askedService;
+    LoopbackServer server(
+        [](int fd) { LoopbackServer::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
+    // The look-up runs on a thread that may outlive the request; what it
+    // writes must outlive it too.
+    auto asked = std::make_shared<std::pair<std::string, std::string>>();
     HttpFileInputStream::Options options = local(80);
-    options.lookup = [&, port = server.port()](const std::string& host, const std::string& service) {
-        askedHost = host;
-        askedService = service;
+    options.lookup = [asked, port = server.port()](const std::string& host, const std::string& service) {
+        *asked = {host, service};
         return std::vector<net::SocketAddress>{loopback(port)};
     };
     HttpFileInputStream in("http://updates.example:8080/v.txt", "", options);
-    EXPECT_EQ("updates.example", askedHost);
-    EXPECT_EQ("80", askedService);
+    EXPECT_EQ("updates.example", asked->first);
+    EXPECT_EQ("80", asked->second);
     EXPECT_EQ("GET /v.txt HTTP/1.1\r\nHost: updates.example\r\nAccept: */*\r\nConnection: close\r\n\r\n",
               server.request());
     EXPECT_EQ(2, in.available());

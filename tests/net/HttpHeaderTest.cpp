@@ -74,7 +74,7 @@ TEST(HttpHeader, ReadsUpToTheBlankLineAndNoFurther) {
     Source src{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"};
     lang::String header = HttpHeader::read(std::ref(src));
     EXPECT_STREQ("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", header.c_str());
-    EXPECT_EQ(header.length(), src.calls); // one byte per receive
+    EXPECT_EQ(header.length(), src.calls);     // one byte per receive
     EXPECT_EQ(5u, src.bytes.size() - src.pos); // the body is left in the source
 }
 

@@ -18,10 +18,13 @@
 namespace {
 
 struct RecordingObserver : pf::WebViewObserver {
-    struct Load { bool loaded; std::string title; void* data; };
+    struct Load {
+        bool loaded;
+        std::string title;
+        void* data;
+    };
     std::vector<Load> loads;
-    void webViewPageLoaded(bool loaded, const lang::String& title, void* data) override
-    {
+    void webViewPageLoaded(bool loaded, const lang::String& title, void* data) override {
         loads.push_back({loaded, title.c_str(), data});
     }
     int webViewQuery() override { return 2; }
@@ -30,20 +33,18 @@ struct RecordingObserver : pf::WebViewObserver {
 
 } // namespace
 
-TEST(Locale, DesktopPrefersOnlyEnglish)
-{
+TEST(Locale, DesktopPrefersOnlyEnglish) {
     lang::Ptr<pf::Locale> locale = new pf::Locale();
     lang::Array<lang::String> languages = locale->preferredLanguages();
     ASSERT_EQ(languages.size(), 1);
     EXPECT_EQ(languages[0], "en_EN");
 }
 
-TEST(WebView, EveryLoadReportsNotLoadedAtOnce)
-{
+TEST(WebView, EveryLoadReportsNotLoadedAtOnce) {
     RecordingObserver observer;
     int tag = 0;
     lang::Ptr<pf::WebView> view = new pf::WebView();
-    view->load();  // no observer yet: nobody to tell
+    view->load(); // no observer yet: nobody to tell
     view->setObserver(&observer, &tag);
     view->load();
     view->load();
@@ -58,16 +59,14 @@ TEST(WebView, EveryLoadReportsNotLoadedAtOnce)
     EXPECT_EQ(observer.loads.size(), 2u);
 }
 
-TEST(VideoPlayer, ConstructsAndReleases)
-{
+TEST(VideoPlayer, ConstructsAndReleases) {
     lang::Ptr<pf::VideoPlayer> player = new pf::VideoPlayer();
     EXPECT_EQ(player->references(), 1);
 }
 
 // The desktop launcher hands the address to xdg-open; a stand-in on PATH
 // records what it was given.
-TEST(Launcher, OpensAddressWithDesktopHandler)
-{
+TEST(Launcher, OpensAddressWithDesktopHandler) {
     std::string dir = testing::TempDir() + "launcher_bin";
     mkdir(dir.c_str(), 0700);
     std::string record = dir + "/opened.txt";
@@ -75,8 +74,7 @@ TEST(Launcher, OpensAddressWithDesktopHandler)
     std::string script = dir + "/xdg-open";
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".tmp' && mv '" << record << ".tmp' '"
-          << record << "'\n";
+        s << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".tmp' && mv '" << record << ".tmp' '" << record << "'\n";
     }
     chmod(script.c_str(), 0700);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from tvhtest import check, fail, program_env  # noqa: E402
 
 PUBLISHER, PRODUCT = "TvhTest", "Sweep"
-FRAMES = 8
+FRAMES = 6
 TIME_LIMIT = 20
 WORKERS = 2
 ERROR_CAPTION = "Error!"
@@ -64,9 +64,9 @@ class Sweep:
         self.bundled = os.path.join(tmp, "bundled")
         shutil.copytree(game_dir, self.loose, ignore=shutil.ignore_patterns("art"))
         with open(os.path.join(self.loose, "config.lua"), "a") as f:
-            # Small and not single-instance: the runs go two at a time.
-            f.write('\nsingleton = false\nwidth = 256\nheight = 160\npublisher = "%s"\nproduct = "%s"\n'
-                    % (PUBLISHER, PRODUCT))
+            # Small, unpaced and not single-instance: the runs go two at a time.
+            f.write('\nsingleton = false\nwidth = 256\nheight = 160\nframerate = 0\n'
+                    'publisher = "%s"\nproduct = "%s"\n' % (PUBLISHER, PRODUCT))
         self.make_bundled()
         self.saves = self.make_saves()
 

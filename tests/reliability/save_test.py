@@ -24,7 +24,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tvhtest import check, fail, program_env  # noqa: E402
+from tvhtest import check, program_env  # noqa: E402
 
 PUBLISHER, PRODUCT = "TvhTest", "Saves"
 KILLS = 8

@@ -22,15 +22,11 @@ namespace {
 // Offsets in the index are 32-bit; data files stay well below that.
 constexpr long long DEFAULT_DATA_FILE_LIMIT = 256LL * 1024 * 1024;
 
-std::string dataFileName(int index)
-{
-    return "data" + std::to_string(index) + ".dat";
-}
+std::string dataFileName(int index) { return "data" + std::to_string(index) + ".dat"; }
 
 } // namespace
 
-int runBundle(int argc, char** argv)
-{
+int runBundle(int argc, char** argv) {
     long long limit = DEFAULT_DATA_FILE_LIMIT;
     std::vector<std::string> rest;
     for (int i = 0; i < argc; ++i) {
@@ -60,8 +56,7 @@ int runBundle(int argc, char** argv)
             continue;
         fs::path p = fs::weakly_canonical(e.path(), ec);
         // Never pack an earlier bundle's own files.
-        if (p.parent_path() == outCanonical &&
-            (p.filename() == "bundleIndex.idx" || p.extension() == ".dat"))
+        if (p.parent_path() == outCanonical && (p.filename() == "bundleIndex.idx" || p.extension() == ".dat"))
             continue;
         files.push_back(e.path());
     }
@@ -95,8 +90,8 @@ int runBundle(int argc, char** argv)
     if (!data)
         throw lang::IOException(lang::Format("Failed to write {0}", dataFileName(dataIndex).c_str()));
     if (files.empty())
-        throw lang::Exception(lang::Format("{0}: nothing to bundle (the engine reads an empty index as damaged)",
-                                           in.string().c_str()));
+        throw lang::Exception(
+            lang::Format("{0}: nothing to bundle (the engine reads an empty index as damaged)", in.string().c_str()));
     writeFileBytes(out / "bundleIndex.idx", std::vector<uint8_t>(index.begin(), index.end()));
     std::printf("%d files in %d data file(s)\n", static_cast<int>(files.size()), dataIndex + 1);
     return 0;

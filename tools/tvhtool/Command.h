@@ -6,7 +6,7 @@ namespace tvhtool {
 
 struct Command {
     const char* name;
-    const char* usage;    // arguments, e.g. "IN OUT"
+    const char* usage; // arguments, e.g. "IN OUT"
     const char* summary;
     // Returns the exit code. Bad arguments return 2 after printing usage;
     // failures throw (main prints the message and returns 1).

@@ -4,12 +4,15 @@
 #include "Command.h"
 #include "ImageFiles.h"
 
+#include "img/PngWriter.h"
+
 #include <cstring>
 
 namespace tvhtool {
 
 int runConvert(int argc, char** argv) {
-    if (argc != 2) return usageError(*findCommand("convert"));
+    if (argc != 2)
+        return usageError(*findCommand("convert"));
     if (isClipFile(argv[0])) {
         convertClip(argv[0], argv[1]);
         return 0;
@@ -19,7 +22,7 @@ int runConvert(int argc, char** argv) {
     if (n > 5 && std::strcmp(argv[1] + n - 5, ".rgba") == 0)
         writeFile(argv[1], image.pixels.data(), image.pixels.size());
     else
-        writePng(argv[1], image);
+        img::writePng(argv[1], image.pixels, image.width, image.height);
     return 0;
 }
 

@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -25,8 +24,7 @@ int hexValue(char c)
 
 } // namespace
 
-DataKey parseDataKey(const std::string& text)
-{
+DataKey parseDataKey(const std::string& text) {
     DataKey key;
     if (text == "script") {
         std::memcpy(key.bytes, tvh::SCRIPT_KEY, sizeof key.bytes);
@@ -43,13 +41,11 @@ DataKey parseDataKey(const std::string& text)
         key.bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
     }
     if (!ok)
-        throw lang::Exception(
-            lang::Format("Bad key \"{0}\": expected script, save or 64 hex digits", text.c_str()));
+        throw lang::Exception(lang::Format("Bad key \"{0}\": expected script, save or 64 hex digits", text.c_str()));
     return key;
 }
 
-std::vector<uint8_t> readFileBytes(const fs::path& path)
-{
+std::vector<uint8_t> readFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw lang::IOException(lang::Format("Failed to open {0}", path.string().c_str()));
@@ -59,8 +55,7 @@ std::vector<uint8_t> readFileBytes(const fs::path& path)
     return bytes;
 }
 
-void writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
+void writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
@@ -72,8 +67,7 @@ void writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
         throw lang::IOException(lang::Format("Failed to write {0}", path.string().c_str()));
 }
 
-bool isPlainText(const uint8_t* p, size_t size)
-{
+bool isPlainText(const uint8_t* p, size_t size) {
     size_t i = 0;
     while (i < size) {
         uint8_t c = p[i];
@@ -96,8 +90,7 @@ bool isPlainText(const uint8_t* p, size_t size)
 }
 
 int transformTree(const fs::path& in, const fs::path& out,
-                  const std::function<std::vector<uint8_t>(const fs::path&, const std::vector<uint8_t>&)>& transform)
-{
+                  const std::function<std::vector<uint8_t>(const fs::path&, const std::vector<uint8_t>&)>& transform) {
     std::error_code ec;
     if (!fs::exists(in, ec))
         throw lang::FileNotFoundException(lang::Format("{0}: no such file or folder", in.string().c_str()));
@@ -116,8 +109,7 @@ int transformTree(const fs::path& in, const fs::path& out,
     return static_cast<int>(files.size());
 }
 
-bool parseCryptArguments(int argc, char** argv, DataKey* key, std::string* in, std::string* out)
-{
+bool parseCryptArguments(int argc, char** argv, DataKey* key, std::string* in, std::string* out) {
     std::string keyText = "script";
     std::vector<std::string> rest;
     for (int i = 0; i < argc; ++i) {

@@ -27,9 +27,9 @@ bool isPlainText(const uint8_t* data, size_t size);
 
 // Applies transform to in and writes out; for a folder, to every regular file
 // below it, mirrored under out. Returns the number of files written.
-int transformTree(const std::filesystem::path& in, const std::filesystem::path& out,
-                  const std::function<std::vector<uint8_t>(const std::filesystem::path&,
-                                                           const std::vector<uint8_t>&)>& transform);
+int transformTree(
+    const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::function<std::vector<uint8_t>(const std::filesystem::path&, const std::vector<uint8_t>&)>& transform);
 
 // Parses "[--key K] IN OUT"; the key defaults to the script key. False on bad usage.
 bool parseCryptArguments(int argc, char** argv, DataKey* key, std::string* in, std::string* out);

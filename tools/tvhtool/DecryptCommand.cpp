@@ -7,8 +7,7 @@
 
 namespace tvhtool {
 
-int runDecrypt(int argc, char** argv)
-{
+int runDecrypt(int argc, char** argv) {
     DataKey key;
     std::string in, out;
     if (!parseCryptArguments(argc, argv, &key, &in, &out))
@@ -19,14 +18,14 @@ int runDecrypt(int argc, char** argv)
         try {
             plain = cipher.decryptPadded(key.bytes, enc.data(), static_cast<int>(enc.size()));
         } catch (const lang::Throwable& e) {
-            throw lang::Exception(lang::Format("{0}: wrong key or not an encrypted file ({1})",
-                                               file.string().c_str(), e.getMessage()));
+            throw lang::Exception(
+                lang::Format("{0}: wrong key or not an encrypted file ({1})", file.string().c_str(), e.getMessage()));
         }
         // One wrong key in 256 still ends in a valid-looking pad byte; the
         // text check catches those.
         if (!isPlainText(plain.data(), static_cast<size_t>(plain.size())))
-            throw lang::Exception(lang::Format("{0}: wrong key: the plaintext is not valid text",
-                                               file.string().c_str()));
+            throw lang::Exception(
+                lang::Format("{0}: wrong key: the plaintext is not valid text", file.string().c_str()));
         return std::vector<uint8_t>(plain.data(), plain.data() + plain.size());
     });
     return 0;

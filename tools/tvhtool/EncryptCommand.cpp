@@ -8,8 +8,7 @@
 
 namespace tvhtool {
 
-int runEncrypt(int argc, char** argv)
-{
+int runEncrypt(int argc, char** argv) {
     DataKey key;
     std::string in, out;
     if (!parseCryptArguments(argc, argv, &key, &in, &out))

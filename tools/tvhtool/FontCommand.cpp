@@ -12,6 +12,7 @@
 #include "ImageFiles.h"
 #include "ResourceWriter.h"
 
+#include "img/PngWriter.h"
 #include "lang/Throwable.h"
 #include "lang/UTFConverter.h"
 
@@ -34,9 +35,9 @@ const char* const DEFAULT_FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.tt
 
 struct Glyph {
     unsigned code = 0;
-    int width = 0;     // the advance
+    int width = 0; // the advance
     int height = 0;
-    int baseline = 0;  // cell top to baseline
+    int baseline = 0; // cell top to baseline
     std::vector<uint8_t> alpha;
 };
 
@@ -78,8 +79,8 @@ void addText(const char* text, std::set<unsigned>* codes) {
         if (!utf8.decode(p, end, &used, &cp) || used <= 0)
             throw lang::IOException("The --chars text is not valid UTF-8");
         if (cp > 0xFFFF)
-            throw lang::IOException(lang::Format("Character {0} lies outside the 16-bit range fonts can hold",
-                                                 static_cast<double>(cp)));
+            throw lang::IOException(
+                lang::Format("Character {0} lies outside the 16-bit range fonts can hold", static_cast<double>(cp)));
         codes->insert(cp);
         p += used;
     }
@@ -114,6 +115,34 @@ Glyph render(FT_Face face, unsigned code) {
     return g;
 }
 
+// The glyphs packed into one atlas; rects receives where each one went.
+RgbaImage packAtlas(const std::vector<Glyph>& glyphs, int padding, std::vector<AtlasPacker::Rect>* rects) {
+    rects->assign(glyphs.size(), AtlasPacker::Rect());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        (*rects)[i].width = glyphs[i].width;
+        (*rects)[i].height = glyphs[i].height;
+    }
+    int width = 0, height = 0;
+    if (!AtlasPacker(padding, 4096).pack(*rects, &width, &height))
+        throw lang::IOException("The glyphs do not fit a 4096 x 4096 atlas");
+    RgbaImage atlas;
+    atlas.width = width;
+    atlas.height = height;
+    atlas.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    // White everywhere (also in the padding), so that filtering at a glyph's
+    // edge fades its alpha without darkening its colour.
+    for (size_t p = 0; p < atlas.pixels.size(); p += 4)
+        atlas.pixels[p] = atlas.pixels[p + 1] = atlas.pixels[p + 2] = 255;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const AtlasPacker::Rect& r = (*rects)[i];
+        for (int y = 0; y < glyphs[i].height; ++y)
+            for (int x = 0; x < glyphs[i].width; ++x)
+                atlas.pixels[(static_cast<size_t>(r.y + y) * width + r.x + x) * 4 + 3] =
+                    glyphs[i].alpha[static_cast<size_t>(y) * glyphs[i].width + x];
+    }
+    return atlas;
+}
+
 } // namespace
 
 int runFont(int argc, char** argv) {
@@ -125,17 +154,25 @@ int runFont(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) {
         bool more = i + 1 < argc;
-        if (std::strcmp(argv[i], "--face") == 0 && more) face = argv[++i];
-        else if (std::strcmp(argv[i], "--size") == 0 && more) size = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--tracking") == 0 && more) tracking = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--leading") == 0 && more) { leading = std::atoi(argv[++i]); leadingGiven = true; }
-        else if (std::strcmp(argv[i], "--padding") == 0 && more) padding = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--range") == 0 && more) addRange(argv[++i], &codes);
-        else if (std::strcmp(argv[i], "--chars") == 0 && more) addText(argv[++i], &codes);
-        else args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--face") == 0 && more)
+            face = argv[++i];
+        else if (std::strcmp(argv[i], "--size") == 0 && more)
+            size = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--tracking") == 0 && more)
+            tracking = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--leading") == 0 && more) {
+            leading = std::atoi(argv[++i]);
+            leadingGiven = true;
+        } else if (std::strcmp(argv[i], "--padding") == 0 && more)
+            padding = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--range") == 0 && more)
+            addRange(argv[++i], &codes);
+        else if (std::strcmp(argv[i], "--chars") == 0 && more)
+            addText(argv[++i], &codes);
+        else
+            args.push_back(argv[i]);
     }
-    if (args.size() != 1 || size < 4 || size > 512 || padding < 0 || padding > 16 || tracking < -100 ||
-        tracking > 100)
+    if (args.size() != 1 || size < 4 || size > 512 || padding < 0 || padding > 16 || tracking < -100 || tracking > 100)
         return usageError(*findCommand("font"));
     if (codes.empty())
         addRange("32-126", &codes);
@@ -156,28 +193,11 @@ int runFont(int argc, char** argv) {
     for (unsigned code : codes)
         glyphs.push_back(render(ft.face, code));
 
-    std::vector<AtlasPacker::Rect> rects(glyphs.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        rects[i].width = glyphs[i].width;
-        rects[i].height = glyphs[i].height;
-    }
-    int width = 0, height = 0;
-    if (!AtlasPacker(padding, 4096).pack(rects, &width, &height))
-        throw lang::IOException("The glyphs do not fit a 4096 x 4096 atlas");
-    RgbaImage atlas;
-    atlas.width = width;
-    atlas.height = height;
-    atlas.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-    // White everywhere (also in the padding), so that filtering at a glyph's
-    // edge fades its alpha without darkening its colour.
-    for (size_t p = 0; p < atlas.pixels.size(); p += 4)
-        atlas.pixels[p] = atlas.pixels[p + 1] = atlas.pixels[p + 2] = 255;
-    for (size_t i = 0; i < glyphs.size(); ++i)
-        for (int y = 0; y < glyphs[i].height; ++y)
-            for (int x = 0; x < glyphs[i].width; ++x)
-                atlas.pixels[(static_cast<size_t>(rects[i].y + y) * width + rects[i].x + x) * 4 + 3] =
-                    glyphs[i].alpha[static_cast<size_t>(y) * glyphs[i].width + x];
+    std::vector<AtlasPacker::Rect> rects;
+    RgbaImage atlas = packAtlas(glyphs, padding, &rects);
+    const int width = atlas.width, height = atlas.height;
 
+    // The atlas is the font file's name with ".png" for its extension, beside it.
     std::string imagePath = out;
     size_t dot = imagePath.find_last_of('.');
     size_t slash = imagePath.find_last_of('/');
@@ -203,7 +223,7 @@ int runFont(int argc, char** argv) {
     ByteWriter chunks;
     chunks.chunk("FONT", font);
     std::vector<uint8_t> file = containerFile(chunks);
-    writePng(imagePath.c_str(), atlas);
+    img::writePng(imagePath.c_str(), atlas.pixels, atlas.width, atlas.height);
     writeFile(out.c_str(), file.data(), file.size());
     std::printf("%s: %zu glyphs at %d px in a %d x %d atlas %s\n", out.c_str(), glyphs.size(), size, width, height,
                 imagePath.c_str());

@@ -1,4 +1,4 @@
-// Image loading and PNG writing shared by the commands.
+// Image loading and file writing shared by the commands.
 #pragma once
 
 #include "formats/SurfaceFormat.h"
@@ -19,8 +19,6 @@ struct RgbaImage {
 };
 RgbaImage loadImage(const lang::String& path);
 
-// Writes an 8-bit RGBA PNG. Throws IOException on failure.
-void writePng(const lang::String& path, const RgbaImage& image);
 // Writes bytes to a file. Throws IOException on failure.
 void writeFile(const lang::String& path, const void* data, size_t size);
 

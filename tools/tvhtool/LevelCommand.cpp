@@ -18,8 +18,7 @@ namespace tvhtool {
 namespace {
 
 // A Lua string literal that reads back as text, whatever bytes it holds.
-std::string luaQuoted(const std::string& text)
-{
+std::string luaQuoted(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
@@ -37,8 +36,7 @@ std::string luaQuoted(const std::string& text)
 }
 
 // Throws with Lua's message when text is not a chunk Lua can compile.
-void checkCompiles(const std::vector<uint8_t>& text, const std::string& name)
-{
+void checkCompiles(const std::vector<uint8_t>& text, const std::string& name) {
     lua_State* L = luaL_newstate();
     if (!L)
         throw lang::Exception(lang::Format("Cannot create a Lua interpreter"));
@@ -51,8 +49,7 @@ void checkCompiles(const std::vector<uint8_t>& text, const std::string& name)
 
 } // namespace
 
-int runLevel(int argc, char** argv)
-{
+int runLevel(int argc, char** argv) {
     if (argc != 2)
         return usageError(*findCommand("level"));
     std::filesystem::path in = argv[0], out = argv[1];

@@ -15,8 +15,8 @@ namespace {
 bool parseFormat(const char* name, gr::SurfaceFormat& out) {
     for (int t = 1; t < gr::SurfaceFormat::SURFACE_LAST; ++t) {
         gr::SurfaceFormat f(static_cast<gr::SurfaceFormat::SurfaceFormatType>(t));
-        if (std::strcmp(f.toString(), name) == 0 && f.bitsPerPixel() >= 8 && !f.isPalettized() &&
-            !f.compressed() && !f.isDepth()) {
+        if (std::strcmp(f.toString(), name) == 0 && f.bitsPerPixel() >= 8 && !f.isPalettized() && !f.compressed() &&
+            !f.isDepth()) {
             out = f;
             return true;
         }
@@ -43,7 +43,8 @@ int runNtx(int argc, char** argv) {
             options.compress = true;
         } else if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc) {
             options.version = std::atoi(argv[++i]);
-            if (options.version != 259 && options.version != 260) return usageError(self);
+            if (options.version != 259 && options.version != 260)
+                return usageError(self);
         } else if (argv[i][0] == '-' && argv[i][1] != 0) {
             return usageError(self);
         } else if (!in) {
@@ -54,7 +55,8 @@ int runNtx(int argc, char** argv) {
             return usageError(self);
         }
     }
-    if (!in || !out) return usageError(self);
+    if (!in || !out)
+        return usageError(self);
     RgbaImage image = loadImage(in);
     std::vector<uint8_t> bytes = buildNtx(image, options);
     writeFile(out, bytes.data(), bytes.size());

@@ -27,25 +27,32 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 std::vector<int> codeLengths(std::vector<uint64_t> freq) {
     std::vector<int> length(freq.size(), 0);
     for (;;) {
-        struct Node { uint64_t weight; int index; };
+        struct Node {
+            uint64_t weight;
+            int index;
+        };
         auto heavier = [](const Node& a, const Node& b) { return a.weight > b.weight; };
         std::priority_queue<Node, std::vector<Node>, decltype(heavier)> queue(heavier);
         std::vector<int> parent;
         for (size_t s = 0; s < freq.size(); ++s) {
-            if (freq[s] == 0) continue;
+            if (freq[s] == 0)
+                continue;
             queue.push({freq[s], static_cast<int>(parent.size())});
             parent.push_back(-1);
         }
         std::vector<int> leafOf;
         for (size_t s = 0; s < freq.size(); ++s)
-            if (freq[s]) leafOf.push_back(static_cast<int>(s));
+            if (freq[s])
+                leafOf.push_back(static_cast<int>(s));
         if (leafOf.size() == 1) {
             length[leafOf[0]] = 1;
             return length;
         }
         while (queue.size() > 1) {
-            Node a = queue.top(); queue.pop();
-            Node b = queue.top(); queue.pop();
+            Node a = queue.top();
+            queue.pop();
+            Node b = queue.top();
+            queue.pop();
             int id = static_cast<int>(parent.size());
             parent.push_back(-1);
             parent[a.index] = id;
@@ -55,13 +62,16 @@ std::vector<int> codeLengths(std::vector<uint64_t> freq) {
         int longest = 0;
         for (size_t leaf = 0; leaf < leafOf.size(); ++leaf) {
             int depth = 0;
-            for (int n = static_cast<int>(leaf); parent[n] >= 0; n = parent[n]) ++depth;
+            for (int n = static_cast<int>(leaf); parent[n] >= 0; n = parent[n])
+                ++depth;
             length[leafOf[leaf]] = depth;
             longest = std::max(longest, depth);
         }
-        if (longest <= MAX_LENGTH) return length;
+        if (longest <= MAX_LENGTH)
+            return length;
         for (uint64_t& f : freq)
-            if (f) f = (f >> 1) | 1;
+            if (f)
+                f = (f >> 1) | 1;
     }
 }
 
@@ -89,29 +99,35 @@ void boxFilter(const RgbaImage& src, RgbaImage& dst) {
 
 std::vector<uint8_t> packNtx(const std::vector<uint8_t>& input) {
     std::vector<uint8_t> data(input);
-    if (data.size() & 1) data.push_back(0);
+    if (data.size() & 1)
+        data.push_back(0);
     size_t values = data.size() / 2;
     std::vector<uint64_t> freq(65536, 0);
-    for (size_t i = 0; i < values; ++i) ++freq[data[2 * i] | data[2 * i + 1] << 8];
+    for (size_t i = 0; i < values; ++i)
+        ++freq[data[2 * i] | data[2 * i + 1] << 8];
     std::vector<int> length = codeLengths(freq);
 
     // Canonical codes: by (length, symbol), each the previous plus one,
     // shifted left by the growth of the length.
     std::vector<std::vector<uint16_t>> byLength(MAX_LENGTH + 1);
     for (int s = 0; s < 65536; ++s)
-        if (length[s]) byLength[length[s]].push_back(static_cast<uint16_t>(s));
+        if (length[s])
+            byLength[length[s]].push_back(static_cast<uint16_t>(s));
     std::vector<uint32_t> code(65536, 0);
     uint32_t next = 0;
     int previous = 0;
     std::vector<uint8_t> out;
     put32(out, static_cast<uint32_t>(values));
-    std::vector<std::pair<int, int>> entries;  // (length, count), counts split at 16 bits
+    std::vector<std::pair<int, int>> entries; // (length, count), counts split at 16 bits
     for (int len = 1; len <= MAX_LENGTH; ++len) {
-        if (byLength[len].empty()) continue;
+        if (byLength[len].empty())
+            continue;
         for (size_t i = 0; i < byLength[len].size(); i += 65535)
             entries.push_back({len, static_cast<int>(std::min<size_t>(65535, byLength[len].size() - i))});
-        if (previous) next <<= (len - previous);
-        for (uint16_t s : byLength[len]) code[s] = next++;
+        if (previous)
+            next <<= (len - previous);
+        for (uint16_t s : byLength[len])
+            code[s] = next++;
         previous = len;
     }
     out.push_back(static_cast<uint8_t>(entries.size()));
@@ -120,11 +136,14 @@ std::vector<uint8_t> packNtx(const std::vector<uint8_t>& input) {
         put16(out, static_cast<uint32_t>(e.second));
     }
     for (int len = 1; len <= MAX_LENGTH; ++len)
-        for (uint16_t s : byLength[len]) put16(out, s);
+        for (uint16_t s : byLength[len])
+            put16(out, s);
 
     uint64_t bits = 0;
-    for (size_t i = 0; i < values; ++i) bits += length[data[2 * i] | data[2 * i + 1] << 8];
-    if (bits > 0xFFFFFFFFu) throw lang::IOException(lang::Format("NTX data too large to compress"));
+    for (size_t i = 0; i < values; ++i)
+        bits += length[data[2 * i] | data[2 * i + 1] << 8];
+    if (bits > 0xFFFFFFFFu)
+        throw lang::IOException(lang::Format("NTX data too large to compress"));
     put32(out, static_cast<uint32_t>(bits));
     size_t base = out.size();
     out.resize(base + (bits + 7) / 8, 0);
@@ -133,7 +152,8 @@ std::vector<uint8_t> packNtx(const std::vector<uint8_t>& input) {
         int s = data[2 * i] | data[2 * i + 1] << 8;
         // Most significant code bit first, into each byte from its low end.
         for (int b = length[s] - 1; b >= 0; --b, ++pos)
-            if ((code[s] >> b) & 1) out[base + pos / 8] |= static_cast<uint8_t>(1u << (pos % 8));
+            if ((code[s] >> b) & 1)
+                out[base + pos / 8] |= static_cast<uint8_t>(1u << (pos % 8));
     }
     return out;
 }
@@ -165,7 +185,7 @@ std::vector<uint8_t> buildNtx(const RgbaImage& image, const NtxOptions& options)
     put16(out, static_cast<uint32_t>(image.width));
     put16(out, static_cast<uint32_t>(image.height));
     put16(out, static_cast<uint32_t>(options.format.type()));
-    put16(out, 0);  // no palette
+    put16(out, 0); // no palette
     out.push_back(options.compress ? 2 : 0);
     // Reserved bytes; the first counts the mip levels after the first.
     out.push_back(static_cast<uint8_t>(levels.size() - 1));

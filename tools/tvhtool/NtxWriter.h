@@ -11,7 +11,7 @@ namespace tvhtool {
 
 struct NtxOptions {
     gr::SurfaceFormat format = gr::SurfaceFormat::SURFACE_A8R8G8B8;
-    bool mipmaps = false;   // add levels down to 1 x 1, each a 2 x 2 box filter
+    bool mipmaps = false; // add levels down to 1 x 1, each a 2 x 2 box filter
     bool compress = false;
     int version = 260;
 };

@@ -19,8 +19,8 @@ void ByteWriter::i32(int32_t v) {
 
 void ByteWriter::utf(const std::string& text) {
     if (text.size() > 32767)
-        throw lang::IOException(lang::Format("Text of {0} bytes is too long for a resource string",
-                                             static_cast<double>(text.size())));
+        throw lang::IOException(
+            lang::Format("Text of {0} bytes is too long for a resource string", static_cast<double>(text.size())));
     i16(static_cast<int>(text.size()));
     raw(text.data(), text.size());
 }
@@ -46,8 +46,8 @@ std::vector<uint8_t> containerFile(const ByteWriter& chunks) {
 
 int16_t checkedInt16(long long value, const char* what, const std::string& where) {
     if (value < -32768 || value > 32767)
-        throw lang::IOException(lang::Format("{0} {1} is out of range in {2}", what, static_cast<double>(value),
-                                             where.c_str()));
+        throw lang::IOException(
+            lang::Format("{0} {1} is out of range in {2}", what, static_cast<double>(value), where.c_str()));
     return static_cast<int16_t>(value);
 }
 

@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "ResourceWriter.h"
 
+#include "img/PngWriter.h"
 #include "lang/Throwable.h"
 
 #include <algorithm>
@@ -119,7 +120,8 @@ int runSheet(int argc, char** argv) {
         s.name = name;
         s.image = loadImage((dir + "/" + name + ".png").c_str());
         if (s.image.width < 1 || s.image.height < 1 || s.image.width > 32767 || s.image.height > 32767)
-            throw lang::IOException(lang::Format("Image {0} has an unusable size", (dir + "/" + name + ".png").c_str()));
+            throw lang::IOException(
+                lang::Format("Image {0} has an unusable size", (dir + "/" + name + ".png").c_str()));
         s.pivotX = s.image.width / 2;
         s.pivotY = s.image.height / 2;
         std::string pivot = dir + "/" + name + ".pivot";
@@ -139,8 +141,8 @@ int runSheet(int argc, char** argv) {
     }
     int width = 0, height = 0;
     if (!AtlasPacker(padding, maxSize).pack(rects, &width, &height))
-        throw lang::IOException(lang::Format("The images of {0} do not fit a {1} x {1} atlas", dir.c_str(),
-                                             static_cast<double>(maxSize)));
+        throw lang::IOException(
+            lang::Format("The images of {0} do not fit a {1} x {1} atlas", dir.c_str(), static_cast<double>(maxSize)));
     RgbaImage atlas;
     atlas.width = width;
     atlas.height = height;
@@ -172,7 +174,7 @@ int runSheet(int argc, char** argv) {
     ByteWriter chunks;
     chunks.chunk("SPRT", sprt);
     std::vector<uint8_t> file = containerFile(chunks);
-    writePng(imagePath.c_str(), atlas);
+    img::writePng(imagePath.c_str(), atlas.pixels, atlas.width, atlas.height);
     writeFile(out.c_str(), file.data(), file.size());
     std::printf("%s: %zu sprites in a %d x %d atlas %s\n", out.c_str(), sources.size(), width, height,
                 imagePath.c_str());

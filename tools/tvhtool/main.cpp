@@ -18,7 +18,8 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (argc < 2)
+        return usage();
     const tvhtool::Command* command = tvhtool::findCommand(argv[1]);
     if (!command) {
         std::fprintf(stderr, "tvhtool: unknown command '%s'\n", argv[1]);

@@ -62,8 +62,6 @@ bool SdlCaptureDevice::start() {
     return true;
 }
 
-void SdlCaptureDevice::stop() {
-    SDL_PauseAudioDevice(m_device, 1);
-}
+void SdlCaptureDevice::stop() { SDL_PauseAudioDevice(m_device, 1); }
 
 } // namespace audio::sdl

@@ -22,13 +22,11 @@ constexpr char RAISE_REQUEST = 'R';
 
 // The file-name form of argument 0: path separators and other odd characters
 // become '_'; a name too long for a socket address becomes its hash.
-lang::String fileNameFor(const lang::String& name, int room)
-{
+lang::String fileNameFor(const lang::String& name, int room) {
     lang::String out;
     for (int i = 0; i < name.length(); ++i) {
         char c = name[i];
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '.';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
         out += plain ? c : '_';
     }
     if (out.length() <= room)
@@ -43,16 +41,14 @@ lang::String fileNameFor(const lang::String& name, int room)
 
 } // namespace
 
-lang::String SingleInstance::defaultFolder()
-{
+lang::String SingleInstance::defaultFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && access(runtime, W_OK) == 0)
         return lang::String(runtime);
     return lang::String("/tmp");
 }
 
-SingleInstance::SingleInstance(const lang::String& name, const lang::String& folder)
-{
+SingleInstance::SingleInstance(const lang::String& name, const lang::String& folder) {
     sockaddr_un addr;
     // Room in a socket address for the name after "folder/tarvenholt-" and ".sock".
     int room = static_cast<int>(sizeof addr.sun_path) - 1 - folder.length() - 17;
@@ -61,8 +57,7 @@ SingleInstance::SingleInstance(const lang::String& name, const lang::String& fol
     m_socketPath = base + ".sock";
 }
 
-SingleInstance::~SingleInstance()
-{
+SingleInstance::~SingleInstance() {
     if (m_listener.joinable()) {
         char stop = 0;
         ssize_t n = write(m_stopPipe[1], &stop, 1);
@@ -74,13 +69,13 @@ SingleInstance::~SingleInstance()
         unlink(m_socketPath.c_str());
     }
     for (int fd : m_stopPipe)
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     if (m_lockFd >= 0)
-        close(m_lockFd);  // releases the lock
+        close(m_lockFd); // releases the lock
 }
 
-bool SingleInstance::acquire()
-{
+bool SingleInstance::acquire() {
     m_lockFd = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd < 0) {
         // Without a lock file nothing can be guarded; running beats refusing to start.
@@ -98,8 +93,7 @@ bool SingleInstance::acquire()
     return false;
 }
 
-void SingleInstance::startListening()
-{
+void SingleInstance::startListening() {
     // A socket left by a crashed instance is stale: we hold the lock now.
     unlink(m_socketPath.c_str());
     m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -119,12 +113,12 @@ void SingleInstance::startListening()
     m_listener = std::thread([this] { listenLoop(); });
 }
 
-void SingleInstance::listenLoop()
-{
+void SingleInstance::listenLoop() {
     for (;;) {
         pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
         if (fds[1].revents)
@@ -137,15 +131,13 @@ void SingleInstance::listenLoop()
         // A silent client must not stall the listener.
         pollfd in = {client, POLLIN, 0};
         char request = 0;
-        if (poll(&in, 1, 1000) > 0 && read(client, &request, 1) == 1 && request == RAISE_REQUEST &&
-            m_onRaise)
+        if (poll(&in, 1, 1000) > 0 && read(client, &request, 1) == 1 && request == RAISE_REQUEST && m_onRaise)
             m_onRaise();
         close(client);
     }
 }
 
-bool SingleInstance::askFirstToRaise()
-{
+bool SingleInstance::askFirstToRaise() {
     // The first instance may hold the lock a moment before its socket listens.
     for (int attempt = 0; attempt < 20; ++attempt) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -8,8 +8,7 @@
 
 namespace framework {
 
-bool isHeadless()
-{
+bool isHeadless() {
     const char* headless = std::getenv("TARVENHOLT_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0)
         return true;
@@ -18,16 +17,37 @@ bool isHeadless()
     return !(x11 && *x11) && !(wayland && *wayland);
 }
 
-void showErrorBox(const char* text, const char* caption, SDL_Window* parent)
-{
-    if (!isHeadless() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent) == 0)
-        return;
+void showErrorBox(const char* text, const char* caption, SDL_Window* parent) {
+    // The text goes to stderr in any case, so that a game started from a
+    // terminal keeps it there; the box offers it for the clipboard, as its
+    // own text cannot be selected.
     std::fprintf(stderr, "%s\n%s\n", caption, text);
     std::fflush(stderr);
+    if (isHeadless())
+        return;
+    enum { COPY, CLOSE };
+    const SDL_MessageBoxButtonData buttons[] = {
+        {0, COPY, "Copy text"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, CLOSE, "OK"},
+    };
+    SDL_MessageBoxData data;
+    SDL_zero(data);
+    data.flags = SDL_MESSAGEBOX_ERROR;
+    data.window = parent;
+    data.title = caption;
+    data.message = text;
+    data.numbuttons = 2;
+    data.buttons = buttons;
+    int chosen = CLOSE;
+    // The box comes back after a copy, until it is closed; without a
+    // clipboard (no video system) there is nothing more to offer.
+    while (SDL_ShowMessageBox(&data, &chosen) == 0 && chosen == COPY) {
+        if (SDL_SetClipboardText(text) != 0)
+            break;
+    }
 }
 
-lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* caption)
-{
+lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* caption) {
     if (!isHeadless()) {
         const SDL_MessageBoxButtonData buttons[] = {
             {0, 0, "Abort"},
@@ -43,8 +63,10 @@ lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* cap
         data.buttons = buttons;
         int chosen = -1;
         if (SDL_ShowMessageBox(&data, &chosen) == 0) {
-            if (chosen == 0) return lang::MessageBoxAnswer::Abort;
-            if (chosen == 1) return lang::MessageBoxAnswer::Retry;
+            if (chosen == 0)
+                return lang::MessageBoxAnswer::Abort;
+            if (chosen == 1)
+                return lang::MessageBoxAnswer::Retry;
             return lang::MessageBoxAnswer::Ignore;
         }
     }
@@ -53,9 +75,6 @@ lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* cap
     return lang::MessageBoxAnswer::Ignore;
 }
 
-void installMessageBoxHandler()
-{
-    lang::setMessageBoxHandler(showAbortRetryIgnoreBox);
-}
+void installMessageBoxHandler() { lang::setMessageBoxHandler(showAbortRetryIgnoreBox); }
 
 } // namespace framework

@@ -11,7 +11,8 @@ namespace framework {
 // text to stderr and answer at once, so scripted runs never block.
 bool isHeadless();
 
-// An error box with one OK button.
+// An error box: its text also goes to stderr, and a "Copy text" button puts
+// it on the clipboard.
 void showErrorBox(const char* text, const char* caption, SDL_Window* parent);
 
 // The Abort/Retry/Ignore box; Ignore when headless or when no box can be shown.

@@ -20,13 +20,12 @@ namespace {
 // Decodes any image file the engine reads (by its extension) into a surface;
 // on failure the reader's message becomes SDL's error text, which the caller
 // reports as the error code.
-SDL_Surface* loadCursorImage(const char* path)
-{
+SDL_Surface* loadCursorImage(const char* path) {
     try {
         io::FileInputStream in(path);
         img::ImageReader reader(&in, io::fileFormat(path));
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, reader.width(), reader.height(), 32,
-                                                              SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, reader.width(), reader.height(), 32, SDL_PIXELFORMAT_ARGB8888);
         if (!surface)
             return nullptr;
         try {
@@ -48,29 +47,24 @@ OSSdl::CursorImageLoader s_cursorLoader = loadCursorImage;
 
 } // namespace
 
-OSSdl::OSSdl(const lang::Array<lang::String>& arguments)
-    : m_arguments(arguments), m_cursors(nullptr)
-{
+OSSdl::OSSdl(const lang::Array<lang::String>& arguments) : m_arguments(arguments), m_cursors(nullptr) {
     m_raiseEvent = SDL_RegisterEvents(1);
 }
 
-OSSdl::~OSSdl()
-{
+OSSdl::~OSSdl() {
     m_cursors.forEach([](const lang::String&, SDL_Cursor* c) {
-        if (c) SDL_FreeCursor(c);
+        if (c)
+            SDL_FreeCursor(c);
     });
     destroyWindow();
 }
 
-bool OSSdl::createWindow(const lang::String& className, int iconResource, int width, int height,
-                         bool fullscreen)
-{
-    (void)iconResource;  // executables carry no icon resources here
-    (void)className;  // SDL names the window class after the executable
+bool OSSdl::createWindow(const lang::String& className, int iconResource, int width, int height, bool fullscreen) {
+    (void)iconResource; // executables carry no icon resources here
+    (void)className;    // SDL names the window class after the executable
     gr::setWindowAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
-    m_window = SDL_CreateWindow("Loading...", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, flags);
+    m_window = SDL_CreateWindow("Loading...", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!m_window)
         return false;
     SDL_GetWindowPosition(m_window, &m_savedX, &m_savedY);
@@ -80,8 +74,7 @@ bool OSSdl::createWindow(const lang::String& className, int iconResource, int wi
     return true;
 }
 
-void OSSdl::destroyWindow()
-{
+void OSSdl::destroyWindow() {
     if (m_window) {
         SDL_SetWindowGrab(m_window, SDL_FALSE);
         SDL_DestroyWindow(m_window);
@@ -89,13 +82,9 @@ void OSSdl::destroyWindow()
     }
 }
 
-lang::String OSSdl::title() const
-{
-    return m_window ? lang::String(SDL_GetWindowTitle(m_window)) : lang::String();
-}
+lang::String OSSdl::title() const { return m_window ? lang::String(SDL_GetWindowTitle(m_window)) : lang::String(); }
 
-void OSSdl::updateTitle()
-{
+void OSSdl::updateTitle() {
     if (!m_window)
         return;
     int w = 0, h = 0;
@@ -105,8 +94,7 @@ void OSSdl::updateTitle()
     SDL_SetWindowTitle(m_window, text);
 }
 
-void OSSdl::shrinkForErrorBox()
-{
+void OSSdl::shrinkForErrorBox() {
     if (!m_window)
         return;
     if (m_fullscreen)
@@ -117,8 +105,7 @@ void OSSdl::shrinkForErrorBox()
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-void OSSdl::monitorSize(int* width, int* height) const
-{
+void OSSdl::monitorSize(int* width, int* height) const {
     *width = *height = 0;
     int index = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
     SDL_Rect r;
@@ -128,8 +115,7 @@ void OSSdl::monitorSize(int* width, int* height) const
     }
 }
 
-void OSSdl::pointerPosition(float* x, float* y) const
-{
+void OSSdl::pointerPosition(float* x, float* y) const {
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     if (m_window)
@@ -138,8 +124,7 @@ void OSSdl::pointerPosition(float* x, float* y) const
     *y = static_cast<float>(gy - wy);
 }
 
-void OSSdl::syncActivation()
-{
+void OSSdl::syncActivation() {
     SDL_PumpEvents();
     m_active = m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     updateConfinement();
@@ -149,21 +134,16 @@ void OSSdl::syncActivation()
     }
 }
 
-void OSSdl::requestRaise()
-{
+void OSSdl::requestRaise() {
     SDL_Event e;
     SDL_zero(e);
     e.type = m_raiseEvent;
     SDL_PushEvent(&e);
 }
 
-void OSSdl::setCursorImageLoader(CursorImageLoader loader)
-{
-    s_cursorLoader = loader ? loader : loadCursorImage;
-}
+void OSSdl::setCursorImageLoader(CursorImageLoader loader) { s_cursorLoader = loader ? loader : loadCursorImage; }
 
-void OSSdl::initCursors(bool showCursor)
-{
+void OSSdl::initCursors(bool showCursor) {
     m_cursors["EMPTY"] = nullptr;
     m_cursors["DEFAULT"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     m_cursorName = "EMPTY";
@@ -173,16 +153,14 @@ void OSSdl::initCursors(bool showCursor)
         updateCursorVisibility();
 }
 
-lang::String OSSdl::setCursor(const lang::String& name)
-{
+lang::String OSSdl::setCursor(const lang::String& name) {
     if (!m_cursors.containsKey(name)) {
         SDL_Surface* image = s_cursorLoader(name.c_str());
         SDL_Cursor* cursor = image ? SDL_CreateColorCursor(image, 0, 0) : nullptr;
         if (image)
             SDL_FreeSurface(image);
         if (!cursor)
-            throw lang::Exception(lang::Format("Setting cursor \"{0}\" failed! Code: {1}", name,
-                                               SDL_GetError()));
+            throw lang::Exception(lang::Format("Setting cursor \"{0}\" failed! Code: {1}", name, SDL_GetError()));
         m_cursors[name] = cursor;
     }
     lang::String previous = m_cursorName;
@@ -193,14 +171,12 @@ lang::String OSSdl::setCursor(const lang::String& name)
     return previous;
 }
 
-void OSSdl::updateCursorVisibility()
-{
+void OSSdl::updateCursorVisibility() {
     bool visible = !m_captured && m_cursors.get(m_cursorName) != nullptr;
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool OSSdl::dispatchPending()
-{
+bool OSSdl::dispatchPending() {
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return false;
@@ -208,21 +184,18 @@ bool OSSdl::dispatchPending()
     return true;
 }
 
-void OSSdl::waitAndDispatch()
-{
+void OSSdl::waitAndDispatch() {
     SDL_Event e;
     if (SDL_WaitEvent(&e))
         handleEvent(e);
 }
 
-void OSSdl::quit()
-{
+void OSSdl::quit() {
     if (m_loop)
         m_loop->postQuit(0);
 }
 
-void OSSdl::handleEvent(const SDL_Event& e)
-{
+void OSSdl::handleEvent(const SDL_Event& e) {
     if (e.type == m_raiseEvent) {
         lang::debugPrint("framework: Window \"%s\" raised for a second instance\n", title().c_str());
         if (m_window) {
@@ -256,8 +229,7 @@ void OSSdl::handleEvent(const SDL_Event& e)
             y -= h / 2;
         }
         if (m_context && rendererUsesOrientation(m_context->rendererType()))
-            mapPointerToOrientation(x, y, m_context->orientation(), m_context->width(),
-                                    m_context->height());
+            mapPointerToOrientation(x, y, m_context->orientation(), m_context->width(), m_context->height());
         m_app->pointerMoved(x, y);
         break;
     }
@@ -265,9 +237,10 @@ void OSSdl::handleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONUP: {
         if (!m_app)
             break;
-        int button = e.button.button == SDL_BUTTON_LEFT ? BUTTON_LEFT
-                   : e.button.button == SDL_BUTTON_MIDDLE ? BUTTON_MIDDLE
-                   : e.button.button == SDL_BUTTON_RIGHT ? BUTTON_RIGHT : -1;
+        int button = e.button.button == SDL_BUTTON_LEFT     ? BUTTON_LEFT
+                     : e.button.button == SDL_BUTTON_MIDDLE ? BUTTON_MIDDLE
+                     : e.button.button == SDL_BUTTON_RIGHT  ? BUTTON_RIGHT
+                                                            : -1;
         if (button < 0)
             break;
         if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -288,8 +261,7 @@ void OSSdl::handleEvent(const SDL_Event& e)
     }
 }
 
-void OSSdl::windowEvent(const SDL_Event& e)
-{
+void OSSdl::windowEvent(const SDL_Event& e) {
     switch (e.window.event) {
     case SDL_WINDOWEVENT_MOVED:
         if (!m_error && m_context) {
@@ -334,8 +306,7 @@ void OSSdl::windowEvent(const SDL_Event& e)
     }
 }
 
-void OSSdl::activationChanged(bool active)
-{
+void OSSdl::activationChanged(bool active) {
     if (active == m_active)
         return;
     m_active = active;
@@ -355,8 +326,7 @@ void OSSdl::activationChanged(bool active)
     }
 }
 
-void OSSdl::keyEvent(const SDL_Event& e, bool down)
-{
+void OSSdl::keyEvent(const SDL_Event& e, bool down) {
     SDL_Scancode sc = e.key.keysym.scancode;
     bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
     int code = keyCodeForScancode(sc);
@@ -377,14 +347,12 @@ void OSSdl::keyEvent(const SDL_Event& e, bool down)
         m_app->keyUp(code);
 }
 
-void OSSdl::setResolution(int width, int height)
-{
+void OSSdl::setResolution(int width, int height) {
     if (m_window && width > 0 && height > 0)
         SDL_SetWindowSize(m_window, width, height);
 }
 
-void OSSdl::setOrientation(int orientation)
-{
+void OSSdl::setOrientation(int orientation) {
     if (m_context)
         m_context->setOrientation(orientation);
     if (m_app) {
@@ -395,8 +363,7 @@ void OSSdl::setOrientation(int orientation)
 
 void OSSdl::setIdleAllowed(bool) {}
 
-void OSSdl::activate()
-{
+void OSSdl::activate() {
     m_active = true;
     if (m_app) {
         m_app->activationChanged(true);
@@ -404,8 +371,7 @@ void OSSdl::activate()
     }
 }
 
-void OSSdl::deactivate()
-{
+void OSSdl::deactivate() {
     m_active = false;
     if (m_app) {
         m_app->activationChanged(false);
@@ -413,8 +379,7 @@ void OSSdl::deactivate()
     }
 }
 
-void OSSdl::setFullscreen(bool on)
-{
+void OSSdl::setFullscreen(bool on) {
     if (!m_window || on == m_fullscreen)
         return;
     if (on) {
@@ -441,8 +406,7 @@ void OSSdl::setFullscreen(bool on)
     updateConfinement();
 }
 
-bool OSSdl::captureMouse(bool on)
-{
+bool OSSdl::captureMouse(bool on) {
     m_captured = on;
     if (!on)
         releasePointer();
@@ -450,8 +414,7 @@ bool OSSdl::captureMouse(bool on)
     return true;
 }
 
-void OSSdl::holdPointer()
-{
+void OSSdl::holdPointer() {
     if (!m_window)
         return;
     m_holding = true;
@@ -461,14 +424,12 @@ void OSSdl::holdPointer()
     SDL_WarpMouseInWindow(m_window, w / 2, h / 2);
 }
 
-void OSSdl::releasePointer()
-{
+void OSSdl::releasePointer() {
     m_holding = false;
     updateConfinement();
 }
 
-void OSSdl::updateConfinement()
-{
+void OSSdl::updateConfinement() {
     if (!m_window)
         return;
     // A fullscreen window keeps the pointer while it is active; a captured

@@ -16,7 +16,9 @@ struct SDL_Cursor;
 struct SDL_Surface;
 union SDL_Event;
 
-namespace gr { class Context; }
+namespace gr {
+class Context;
+}
 
 namespace framework {
 
@@ -36,8 +38,7 @@ public:
     const lang::Array<lang::String>& arguments() const { return m_arguments; }
 
     // Creates the main window with the title "Loading..."; false when SDL cannot.
-    bool createWindow(const lang::String& className, int iconResource, int width, int height,
-                      bool fullscreen);
+    bool createWindow(const lang::String& className, int iconResource, int width, int height, bool fullscreen);
     SDL_Window* window() const { return m_window; }
     // Destroys the window; idempotent.
     void destroyWindow();

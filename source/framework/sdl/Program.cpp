@@ -5,7 +5,6 @@
 #include "framework/FrameTick.h"
 #include "framework/LogApp.h"
 #include "framework/MainLoop.h"
-#include "framework/PngWriter.h"
 #include "framework/PointerMapping.h"
 #include "framework/StartupConfig.h"
 #include "framework/SystemClock.h"
@@ -14,6 +13,7 @@
 #include "framework/sdl/OSSdl.h"
 #include "gr/CreateContext.h"
 #include "hgr/DefaultResourceManager.h"
+#include "img/PngWriter.h"
 #include "io/AppDataFolder.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
@@ -28,30 +28,26 @@ namespace framework {
 
 namespace {
 
-lang::String currentDirectory()
-{
+lang::String currentDirectory() {
     char buf[4096];
     return getcwd(buf, sizeof buf) ? lang::String(buf) : lang::String(".");
 }
 
 // The folder part of a path: the text before its last '/', or "" when it has none.
-lang::String folderOf(const lang::String& path)
-{
+lang::String folderOf(const lang::String& path) {
     int slash = path.lastIndexOf('/');
     if (slash == 0)
         return "/";
     return slash > 0 ? path.substring(0, slash) : lang::String();
 }
 
-lang::String programPath()
-{
+lang::String programPath() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? lang::String(buf, static_cast<int>(n)) : lang::String();
 }
 
-void changeDirectory(const lang::String& folder)
-{
+void changeDirectory(const lang::String& folder) {
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         lang::debugPrint("framework: cannot change to %s\n", folder.c_str());
 }
@@ -66,8 +62,7 @@ struct Run {
     bool fullscreenChosen = false;
     bool shutDown = false;
 
-    void shutdown()
-    {
+    void shutdown() {
         if (shutDown)
             return;
         shutDown = true;
@@ -91,25 +86,21 @@ struct Run {
     }
 };
 
-int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
-{
-    // Timer resolution needs no raising here: nanosleep is precise to well under 1 ms.
-    run.os = std::make_unique<OSSdl>(cl.arguments);
-    OSSdl& os = *run.os;
-    const lang::Array<lang::String>& args = cl.arguments;
+// A path given on the command line, taken from the working directory the
+// program was started in (the start-up changes it later).
+lang::String fromStartDirectory(const lang::String& path) {
+    if (path.empty() || path.startsWith("/"))
+        return path;
+    return currentDirectory() + "/" + path;
+}
 
-    // A configuration file named on the command line is taken from the
-    // working directory the program was started in; its folder then becomes
-    // the working directory, so the data paths inside it are relative to it.
-    lang::String screenshot = cl.screenshot;
-    if (!screenshot.empty() && !screenshot.startsWith("/"))
-        screenshot = currentDirectory() + "/" + screenshot;
-
+// Reads the configuration file named on the command line, or config.lua
+// beside the program. Its folder becomes the working directory, so that the
+// data paths inside it are relative to it.
+StartupConfig readConfiguration(OSSdl& os, const lang::Array<lang::String>& args) {
     lang::String configPath;
     if (args.size() > 1) {
-        configPath = args[1];
-        if (!configPath.startsWith("/"))
-            configPath = currentDirectory() + "/" + configPath;
+        configPath = fromStartDirectory(args[1]);
         changeDirectory(folderOf(configPath));
     } else {
         changeDirectory(folderOf(programPath()));
@@ -119,69 +110,90 @@ int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
     for (int i = 0; i < args.size(); ++i)
         lang::debugPrint("Argv[%d]: %s\n", i, args[i].c_str());
 
-    StartupConfig& config = startupConfig();
-    config = StartupConfig();
+    StartupConfig config;
     ConfigReader::readFile(os.basePath() + configPath, config);
+    return config;
+}
 
-    if (config.singleton) {
-        run.instance = std::make_unique<SingleInstance>(args[0]);
-        if (!run.instance->acquire()) {
-            lang::debugPrint("framework: another instance runs; asked it to come to the front\n");
-            return 0;
-        }
-        run.instance->setRaiseHandler([&os] { os.requestRaise(); });
+// False when another instance runs; it has then been asked to come to the front.
+bool claimSingleInstance(Run& run, const lang::String& program) {
+    run.instance = std::make_unique<SingleInstance>(program);
+    if (!run.instance->acquire()) {
+        lang::debugPrint("framework: another instance runs; asked it to come to the front\n");
+        return false;
     }
+    OSSdl* os = run.os.get();
+    run.instance->setRaiseHandler([os] { os->requestRaise(); });
+    return true;
+}
 
+// The per-user folder "<publisher>/<product>" for saved files, created when missing.
+void chooseAppDataFolder(const StartupConfig& config) {
+    if (config.publisher.empty() || config.product.empty())
+        return;
+    if (char* pref = SDL_GetPrefPath(config.publisher.c_str(), config.product.c_str())) {
+        lang::String folder(pref);
+        SDL_free(pref);
+        if (folder.length() > 1 && folder.endsWith("/"))
+            folder = folder.substring(0, folder.length() - 1);
+        io::AppDataFolder::set(folder);
+    }
+}
+
+void startPlatform(Run& run, const StartupConfig& config) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw lang::Exception(lang::Format("Failed to start the video system: {0}", SDL_GetError()));
     run.sdlStarted = true;
-    os.initCursors(config.showCursor);
-
-    if (!config.publisher.empty() && !config.product.empty()) {
-        if (char* pref = SDL_GetPrefPath(config.publisher.c_str(), config.product.c_str())) {
-            lang::String folder(pref);
-            SDL_free(pref);
-            if (folder.length() > 1 && folder.endsWith("/"))
-                folder = folder.substring(0, folder.length() - 1);
-            io::AppDataFolder::set(folder);
-        }
-    }
-
-    os.captureMouse(config.captureMouse);
+    run.os->initCursors(config.showCursor);
+    chooseAppDataFolder(config);
+    run.os->captureMouse(config.captureMouse);
     run.fullscreenChosen = config.fullscreen;
-    os.setName(config.name);
+    run.os->setName(config.name);
+}
 
-    if (!os.createWindow(args[0], config.iconResource, config.width, config.height, config.fullscreen)) {
+// False (after telling the user) when the window cannot be made.
+bool openWindow(Run& run, const StartupConfig& config, const lang::String& program) {
+    if (!run.os->createWindow(program, config.iconResource, config.width, config.height, config.fullscreen)) {
         lang::debugPrint("framework: %s\n", SDL_GetError());
         showErrorBox("Failed to create main window", "Error", nullptr);
-        return 1;
+        return false;
     }
+    return true;
+}
 
+void createRenderer(Run& run, const StartupConfig& config) {
+    OSSdl& os = *run.os;
     run.context = gr::createContext(config.renderers, os.window(), config.orientation);
     hgr::ResourceManager::install(new hgr::DefaultResourceManager(run.context.get()));
-    gr::Context& context = *run.context;
     os.setContext(run.context.get());
     os.updateTitle();
     int mw = 0, mh = 0;
     os.monitorSize(&mw, &mh);
-    context.setDisplaySize(mw, mh);
+    run.context->setDisplaySize(mw, mh);
+}
 
-    if (createApp)
-        run.app = createApp(&os, run.context.get());
-    else
-        run.app = std::make_unique<LogApp>(&os);
-    App& app = *run.app;
-    os.setApp(&app);
-
+void createApplication(Run& run, const AppFactory& createApp, const StartupConfig& config) {
+    OSSdl& os = *run.os;
+    gr::Context& context = *run.context;
+    run.app = createApp ? createApp(&os, &context, config) : std::make_unique<LogApp>(&os);
+    os.setApp(run.app.get());
+    // The application hears where the pointer starts.
     if (!os.isMouseCaptured()) {
         float x, y;
         os.pointerPosition(&x, &y);
         if (rendererUsesOrientation(context.rendererType()))
             mapPointerToOrientation(x, y, context.orientation(), context.width(), context.height());
-        app.pointerMoved(x, y);
+        run.app->pointerMoved(x, y);
     }
     os.syncActivation();
+}
 
+// Runs frames until the application quits or the frame limit is reached;
+// returns the quit code. With a screenshot path the last frame is kept.
+int runFrames(Run& run, const CommandLine& cl, const StartupConfig& config, bool keepLastFrame) {
+    OSSdl& os = *run.os;
+    App& app = *run.app;
+    gr::Context& context = *run.context;
     LoopOptions options;
     options.frameRate = config.frameRate;
     options.maxFrames = cl.frames;
@@ -198,23 +210,41 @@ int start(Run& run, const CommandLine& cl, const AppFactory& createApp)
         replay.deliver(frame++, app);
         tick(dt);
     });
-    if (!screenshot.empty())
+    if (keepLastFrame)
         loop.setBeforeLastFrame([&context] { context.setFrameCapture(true); });
-
     int code = loop.run();
     os.setLoop(nullptr);
     app.shutdown();
-
-    if (!screenshot.empty()) {
-        int w = 0, h = 0;
-        const std::vector<uint8_t>& frame = context.capturedFrame(&w, &h);
-        writePng(screenshot, frame, w, h);
-    }
     return code;
 }
 
-void showError(Run& run, const char* text)
-{
+void writeScreenshot(const gr::Context& context, const lang::String& path) {
+    int w = 0, h = 0;
+    const std::vector<uint8_t>& frame = context.capturedFrame(&w, &h);
+    img::writePng(path, frame, w, h);
+}
+
+// The start-up in its order, then the main loop. Timer resolution needs no
+// raising here: nanosleep is precise to well under 1 ms.
+int start(Run& run, const CommandLine& cl, const AppFactory& createApp) {
+    const lang::Array<lang::String>& args = cl.arguments;
+    run.os = std::make_unique<OSSdl>(args);
+    lang::String screenshot = fromStartDirectory(cl.screenshot);
+    StartupConfig config = readConfiguration(*run.os, args);
+    if (config.singleton && !claimSingleInstance(run, args[0]))
+        return 0;
+    startPlatform(run, config);
+    if (!openWindow(run, config, args[0]))
+        return 1;
+    createRenderer(run, config);
+    createApplication(run, createApp, config);
+    int code = runFrames(run, cl, config, !screenshot.empty());
+    if (!screenshot.empty())
+        writeScreenshot(*run.context, screenshot);
+    return code;
+}
+
+void showError(Run& run, const char* text) {
     if (run.os) {
         run.os->setErrorState();
         if (run.fullscreenChosen)
@@ -225,8 +255,7 @@ void showError(Run& run, const char* text)
 
 } // namespace
 
-int runProgram(const CommandLine& cl, const AppFactory& createApp)
-{
+int runProgram(const CommandLine& cl, const AppFactory& createApp) {
     installMessageBoxHandler();
     Run run;
     int code = 0;

@@ -16,24 +16,23 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace gr {
 
 namespace {
 
-const char* const STANDARD_NAMES[GL_Context::SHADER_STANDARD_COUNT] = {
-    "2d-vertexcolor", "2d-vertexcolor-alpha", "2d-sprite", "2d-sprite-alpha"};
+const char* const STANDARD_NAMES[GL_Context::SHADER_STANDARD_COUNT] = {"2d-vertexcolor", "2d-vertexcolor-alpha",
+                                                                       "2d-sprite", "2d-sprite-alpha"};
 
-const char* glText(GLenum name)
-{
+const char* glText(GLenum name) {
     const char* s = reinterpret_cast<const char*>(glGetString(name));
     return s ? s : "";
 }
 
 // The format a texture keeps on the device for a requested one.
-SurfaceFormat storedFormat(SurfaceFormat asked)
-{
+SurfaceFormat storedFormat(SurfaceFormat asked) {
     switch (asked.type()) {
     case SurfaceFormat::SURFACE_R8G8B8:
         return SurfaceFormat::SURFACE_B8G8R8;
@@ -52,8 +51,7 @@ SurfaceFormat storedFormat(SurfaceFormat asked)
 
 } // namespace
 
-GL_Context::GL_Context(SDL_Window* window) : m_device(window, GL_Device::PROFILE_DEFAULT), m_batch(this)
-{
+GL_Context::GL_Context(SDL_Window* window) : m_device(window, GL_Device::PROFILE_DEFAULT), m_batch(this) {
     if (!GLEW_VERSION_2_0)
         throw lang::GraphicsException("OpenGL 2.0 is not supported");
     lang::Array<lang::String> parts = lang::String(glText(GL_SHADING_LANGUAGE_VERSION)).split('.');
@@ -73,14 +71,12 @@ GL_Context::GL_Context(SDL_Window* window) : m_device(window, GL_Device::PROFILE
     GL_RenderState().apply();
 }
 
-GL_Context::~GL_Context()
-{
+GL_Context::~GL_Context() {
     // The device goes after this body, so the GL objects still have their context.
     releaseAll();
 }
 
-void GL_Context::releaseAll()
-{
+void GL_Context::releaseAll() {
     // Everything below still needs the GL context, so it goes first.
     for (lang::Ptr<Shader>& s : m_standard)
         s = nullptr;
@@ -91,13 +87,9 @@ void GL_Context::releaseAll()
     m_textures.clear();
 }
 
-lang::Ptr<Context> GL_createContext(SDL_Window* window)
-{
-    return new GL_Context(window);
-}
+lang::Ptr<Context> GL_createContext(SDL_Window* window) { return new GL_Context(window); }
 
-void GL_Context::removeTexture(GL_Texture* texture)
-{
+void GL_Context::removeTexture(GL_Texture* texture) {
     for (int i = 0; i < m_textures.size(); ++i) {
         if (m_textures[i] == texture) {
             m_textures.remove(i);
@@ -106,34 +98,27 @@ void GL_Context::removeTexture(GL_Texture* texture)
     }
 }
 
-lang::Ptr<Shader> GL_Context::loadShader(const lang::String& name, const lang::String& path, int flags)
-{
+lang::Ptr<Shader> GL_Context::loadShader(const lang::String& name, const lang::String& path, int flags) {
     lang::Ptr<GL_Shader> shader = new GL_Shader(this, name, path, flags);
     shader->load();
     return shader;
 }
 
-Shader* GL_Context::standardShader(StandardShader which)
-{
+Shader* GL_Context::standardShader(StandardShader which) {
     if (!m_standard[which])
         m_standard[which] = createShader(shaderPath() + STANDARD_NAMES[which]);
     return m_standard[which].get();
 }
 
-lang::Ptr<Palette> GL_Context::createPalette(int entries)
-{
-    return new GL_Palette(entries);
-}
+lang::Ptr<Palette> GL_Context::createPalette(int entries) { return new GL_Palette(entries); }
 
-lang::Ptr<Texture> GL_Context::createTexture(int width, int height, int mipLevels, SurfaceFormat* format,
-                                             Palette*, int usage)
-{
+lang::Ptr<Texture> GL_Context::createTexture(int width, int height, int mipLevels, SurfaceFormat* format, Palette*,
+                                             int usage) {
     SurfaceFormat stored = storedFormat(*format);
     *format = stored;
     if (width > m_maxTextureSize || height > m_maxTextureSize)
-        throw lang::GraphicsException(
-            lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}", width, height,
-                         m_maxTextureSize, m_maxTextureSize));
+        throw lang::GraphicsException(lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}",
+                                                   width, height, m_maxTextureSize, m_maxTextureSize));
     if (width <= 0 || height <= 0)
         throw lang::GraphicsException(lang::Format("Invalid texture size: {0}x{1}", width, height));
     lang::Ptr<GL_Texture> texture = new GL_Texture(this, width, height, std::max(0, mipLevels), stored, usage);
@@ -142,9 +127,7 @@ lang::Ptr<Texture> GL_Context::createTexture(int width, int height, int mipLevel
     return texture;
 }
 
-lang::Ptr<Image> GL_Context::createImage(int width, int height, int mipLevels, SurfaceFormat format,
-                                         Palette* palette)
-{
+lang::Ptr<Image> GL_Context::createImage(int width, int height, int mipLevels, SurfaceFormat format, Palette* palette) {
     if (width <= 0 || height <= 0)
         throw lang::GraphicsException(lang::Format("Invalid image size: {0}x{1}", width, height));
     SurfaceFormat stored = format;
@@ -158,8 +141,7 @@ lang::Ptr<Image> GL_Context::createImage(int width, int height, int mipLevels, S
 namespace {
 
 // Reads every level of the file into the texture.
-void uploadLevels(Context& context, img::ImageReader& reader, Texture& texture, SurfaceFormat stored, int mips)
-{
+void uploadLevels(Context& context, img::ImageReader& reader, Texture& texture, SurfaceFormat stored, int mips) {
     for (int level = 0; level <= mips; ++level) {
         int w = reader.width(), h = reader.height();
         int64_t bytes = stored.getDataSize(w, h);
@@ -174,8 +156,7 @@ void uploadLevels(Context& context, img::ImageReader& reader, Texture& texture, 
 
 } // namespace
 
-lang::Ptr<Texture> GL_Context::loadTexture(const lang::String& fileName)
-{
+lang::Ptr<Texture> GL_Context::loadTexture(const lang::String& fileName) {
     io::FileInputStream in(fileName);
     img::ImageReader reader(&in, io::fileFormat(fileName));
     SurfaceFormat stored = reader.format();
@@ -189,8 +170,7 @@ lang::Ptr<Texture> GL_Context::loadTexture(const lang::String& fileName)
     return texture;
 }
 
-lang::Ptr<Image> GL_Context::loadImage(const lang::String& fileName)
-{
+lang::Ptr<Image> GL_Context::loadImage(const lang::String& fileName) {
     io::FileInputStream in(fileName);
     img::ImageReader reader(&in, io::fileFormat(fileName));
     int mips = reader.mipLevels() - 1;
@@ -206,54 +186,78 @@ lang::Ptr<Image> GL_Context::loadImage(const lang::String& fileName)
 }
 
 lang::Ptr<Primitive> GL_Context::createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
-                                                 int maxIndices, int)
-{
+                                                 int maxIndices, int) {
     lang::Ptr<GL_Primitive> p = new GL_Primitive(this, type);
     p->allocate(format, maxVertices, maxIndices);
     return p;
 }
 
-void GL_Context::drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width)
-{
+void GL_Context::drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) {
     const DrawState2D& s = *get2DState();
     bool opaque = (colour >> 24) == 255 && s.alphaFactor == 1.0f;
     m_batch.addLine(s, standardShader(opaque ? SHADER_VERTEXCOLOR : SHADER_VERTEXCOLOR_ALPHA), colour, float(x0),
                     float(y0), float(x1), float(y1), float(width));
 }
 
-void GL_Context::fillRect2D(uint32_t colour, int x, int y, int width, int height)
-{
+void GL_Context::fillRect2D(uint32_t colour, int x, int y, int width, int height) {
     const DrawState2D& s = *get2DState();
     bool opaque = (colour >> 24) == 255 && s.alphaFactor == 1.0f;
     m_batch.addRect(s, standardShader(opaque ? SHADER_VERTEXCOLOR : SHADER_VERTEXCOLOR_ALPHA), colour, float(x),
                     float(y), float(width), float(height));
 }
 
-void GL_Context::setSize(int width, int height)
-{
+// Each repetition is a quad of its own: textures clamp at their edges, and an
+// image may fill only part of its power-of-two texture.
+void GL_Context::drawImage2D(Image* image, const float texRect[4], int x, int y, int width, int height) {
+    Texture* texture = image ? image->texture() : nullptr;
+    if (!texture || width <= 0 || height <= 0 || !(texRect[0] > 0) || !(texRect[1] > 0))
+        return;
+    // The part of the texture the image covers.
+    const float su = float(image->width()) / float(texture->width());
+    const float sv = float(image->height()) / float(texture->height());
+    // The rectangle in repetitions of the image.
+    const float u0 = texRect[2] / texRect[0], u1 = (texRect[2] + width) / texRect[0];
+    const float v0 = texRect[3] / texRect[1], v1 = (texRect[3] + height) / texRect[1];
+    const float firstColumn = std::floor(u0), firstRow = std::floor(v0);
+    const double tiles = (double(std::ceil(u1)) - firstColumn) * (double(std::ceil(v1)) - firstRow);
+    if (!(tiles <= MAX_IMAGE_TILES)) {
+        const float uv[8] = {0, 0, su, 0, 0, sv, su, sv};
+        image->drawMapped(this, float(x), float(y), float(width), float(height), uv);
+        return;
+    }
+    for (float row = firstRow; row < v1; ++row) {
+        const float ta = std::max(v0, row), tb = std::min(v1, row + 1);
+        if (!(tb > ta))
+            continue;
+        for (float column = firstColumn; column < u1; ++column) {
+            const float sa = std::max(u0, column), sb = std::min(u1, column + 1);
+            if (!(sb > sa))
+                continue;
+            const float ua = (sa - column) * su, ub = (sb - column) * su;
+            const float va = (ta - row) * sv, vb = (tb - row) * sv;
+            const float uv[8] = {ua, va, ub, va, ua, vb, ub, vb};
+            image->drawMapped(this, x + (sa - u0) * texRect[0], y + (ta - v0) * texRect[1], (sb - sa) * texRect[0],
+                              (tb - ta) * texRect[1], uv);
+        }
+    }
+}
+
+void GL_Context::setSize(int width, int height) {
     Context::setSize(width, height);
     m_batch.setScreenSize(this->width(), this->height());
 }
 
-void GL_Context::applyViewport(const int rect[4])
-{
+void GL_Context::applyViewport(const int rect[4]) {
     GL_StateCache::instance().setViewport(rect);
     // The 2D transform maps onto the logical screen, which the orientation may swap.
     m_batch.setScreenSize(width(), height());
 }
 
-void GL_Context::applyScissor(const int rect[4])
-{
-    GL_StateCache::instance().setScissor(rect);
-}
+void GL_Context::applyScissor(const int rect[4]) { GL_StateCache::instance().setScissor(rect); }
 
-void GL_Context::applyFrontFace(bool clockwise)
-{
-    GL_StateCache::instance().setFrontFace(clockwise ? GL_CW : GL_CCW);
-}
+void GL_Context::applyFrontFace(bool clockwise) { GL_StateCache::instance().setFrontFace(clockwise ? GL_CW : GL_CCW); }
 
-void GL_Context::bindRenderTarget(Texture* target)
-{
+void GL_Context::bindRenderTarget(Texture* target) {
     GL_Texture* t = static_cast<GL_Texture*>(target);
     if (t && !t->isRenderTarget())
         throw lang::GraphicsException("Texture is not a render target");
@@ -261,22 +265,19 @@ void GL_Context::bindRenderTarget(Texture* target)
         glBindFramebuffer(GL_FRAMEBUFFER, t ? t->frameBuffer() : 0);
 }
 
-void GL_Context::rebindRenderTarget()
-{
+void GL_Context::rebindRenderTarget() {
     if (glBindFramebuffer) {
         GL_Texture* t = static_cast<GL_Texture*>(renderTarget());
         glBindFramebuffer(GL_FRAMEBUFFER, t ? t->frameBuffer() : 0);
     }
 }
 
-void GL_Context::flush2D()
-{
+void GL_Context::flush2D() {
     if (!m_batch.empty())
         m_batch.flush();
 }
 
-void GL_Context::drawBatch(Batch2D& b)
-{
+void GL_Context::drawBatch(Batch2D& b) {
     const bool image = b.image() != nullptr;
     if (image)
         ++stats().imageBatches;
@@ -318,22 +319,19 @@ void GL_Context::drawBatch(Batch2D& b)
     shader->end();
 }
 
-void GL_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil)
-{
+void GL_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) {
     flush2D();
     setScissor(get2DState()->clip);
     m_device.clear(colour, clearColour, clearDepth, clearStencil);
 }
 
-void GL_Context::present()
-{
+void GL_Context::present() {
     flush2D();
     finishFrame();
     m_device.swap();
 }
 
-std::vector<uint8_t> GL_Context::readPixels(int* width, int* height)
-{
+std::vector<uint8_t> GL_Context::readPixels(int* width, int* height) {
     flush2D();
     Texture* target = renderTarget();
     int w = target ? target->width() : m_backWidth;
@@ -344,13 +342,9 @@ std::vector<uint8_t> GL_Context::readPixels(int* width, int* height)
     return pixels;
 }
 
-std::vector<uint8_t> GL_Context::readBackBuffer(int* width, int* height)
-{
-    return readPixels(width, height);
-}
+std::vector<uint8_t> GL_Context::readBackBuffer(int* width, int* height) { return readPixels(width, height); }
 
-void GL_Context::reloadShaders()
-{
+void GL_Context::reloadShaders() {
     flush2D();
     shaderCache().clear();
     for (const lang::Ptr<Shader>& s : shaders()) {
@@ -360,8 +354,7 @@ void GL_Context::reloadShaders()
     }
 }
 
-void GL_Context::releaseContext()
-{
+void GL_Context::releaseContext() {
     lang::debugPrint("Before release:\n");
     if (keepSurfaceCopies()) {
         flush2D();
@@ -375,8 +368,7 @@ void GL_Context::releaseContext()
     lang::debugPrint("After release:\n");
 }
 
-void GL_Context::resumeContext()
-{
+void GL_Context::resumeContext() {
     lang::debugPrint("resumeContext\n");
     if (keepSurfaceCopies()) {
         for (GL_Texture* t : m_textures) {

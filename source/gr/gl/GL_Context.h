@@ -33,13 +33,18 @@ public:
     lang::Ptr<Texture> createTexture(int width, int height, int mipLevels, SurfaceFormat* format, Palette* palette,
                                      int usage) override;
     lang::Ptr<Texture> loadTexture(const lang::String& fileName) override;
-    lang::Ptr<Image> createImage(int width, int height, int mipLevels, SurfaceFormat format,
-                                 Palette* palette) override;
+    lang::Ptr<Image> createImage(int width, int height, int mipLevels, SurfaceFormat format, Palette* palette) override;
     lang::Ptr<Image> loadImage(const lang::String& fileName) override;
     lang::Ptr<Primitive> createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
                                          int maxIndices, int usage) override;
     void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width) override;
     void fillRect2D(uint32_t colour, int x, int y, int width, int height) override;
+    // texRect: the destination pixels one repetition of the image spans
+    // (width, height) and the offset into the repetition at the rectangle's
+    // top-left corner. The image repeats across the rectangle, one quad per
+    // repetition, up to MAX_IMAGE_TILES; beyond that it is stretched once.
+    void drawImage2D(Image* image, const float texRect[4], int x, int y, int width, int height) override;
+    static constexpr int MAX_IMAGE_TILES = 4096;
     RendererType rendererType() const override { return RENDERER_GL2; }
     void setSize(int width, int height) override;
     void beginScene() override {}

@@ -13,16 +13,14 @@ namespace gr {
 
 namespace {
 
-const char* glText(GLenum name)
-{
+const char* glText(GLenum name) {
     const char* s = reinterpret_cast<const char*>(glGetString(name));
     return s ? s : "";
 }
 
 } // namespace
 
-GL_Device::GL_Device(SDL_Window* window, Profile profile) : m_window(window), m_context(nullptr)
-{
+GL_Device::GL_Device(SDL_Window* window, Profile profile) : m_window(window), m_context(nullptr) {
     // The attribute is SDL's process-wide state: set it either way, so one
     // renderer's choice does not carry over to the next one tried.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -34,7 +32,8 @@ GL_Device::GL_Device(SDL_Window* window, Profile profile) : m_window(window), m_
         if (SDL_GL_MakeCurrent(window, m_context) != 0)
             throw lang::GraphicsException(lang::Format("SDL_GL_MakeCurrent failed with code {0}", SDL_GetError()));
         loadEntryPoints();
-    } catch (const lang::GraphicsException&) {
+    } catch (...) {
+        // The destructor does not run for a half-made device.
         SDL_GL_DeleteContext(m_context);
         throw;
     }
@@ -43,15 +42,13 @@ GL_Device::GL_Device(SDL_Window* window, Profile profile) : m_window(window), m_
     GL_StateCache::instance().invalidate();
 }
 
-GL_Device::~GL_Device()
-{
+GL_Device::~GL_Device() {
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);
     GL_StateCache::instance().invalidate();
 }
 
-void GL_Device::loadEntryPoints()
-{
+void GL_Device::loadEntryPoints() {
     lang::debugPrint("Vendor: %s\nRenderer: %s\nVersion: %s\n", glText(GL_VENDOR), glText(GL_RENDERER),
                      glText(GL_VERSION));
     glewExperimental = GL_TRUE;
@@ -59,17 +56,13 @@ void GL_Device::loadEntryPoints()
     // GLEW built for GLX reports a missing GLX display on EGL-only systems
     // although the entry points load fine.
     if (err != GLEW_OK && err != GLEW_ERROR_NO_GLX_DISPLAY)
-        throw lang::GraphicsException(lang::Format("glewInit failed! Reason: {0}",
-                                                   reinterpret_cast<const char*>(glewGetErrorString(err))));
+        throw lang::GraphicsException(
+            lang::Format("glewInit failed! Reason: {0}", reinterpret_cast<const char*>(glewGetErrorString(err))));
 }
 
-void GL_Device::drawableSize(int* width, int* height) const
-{
-    SDL_GL_GetDrawableSize(m_window, width, height);
-}
+void GL_Device::drawableSize(int* width, int* height) const { SDL_GL_GetDrawableSize(m_window, width, height); }
 
-void GL_Device::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil)
-{
+void GL_Device::clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) {
     GL_StateCache& cache = GL_StateCache::instance();
     GLbitfield mask = 0;
     if (clearColour) {
@@ -89,8 +82,7 @@ void GL_Device::clear(uint32_t colour, bool clearColour, bool clearDepth, bool c
     cache.setDepthMask(false);
 }
 
-std::vector<uint8_t> GL_Device::readPixels(int width, int height, bool backBuffer) const
-{
+std::vector<uint8_t> GL_Device::readPixels(int width, int height, bool backBuffer) const {
     if (width <= 0 || height <= 0)
         return {};
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
@@ -106,13 +98,9 @@ std::vector<uint8_t> GL_Device::readPixels(int width, int height, bool backBuffe
     return pixels;
 }
 
-void GL_Device::swap()
-{
-    SDL_GL_SwapWindow(m_window);
-}
+void GL_Device::swap() { SDL_GL_SwapWindow(m_window); }
 
-void GL_setWindowAttributes()
-{
+void GL_setWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

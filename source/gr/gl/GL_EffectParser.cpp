@@ -11,31 +11,20 @@ namespace gr {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
+bool isBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-bool isSingle(char c)
-{
-    return c == '#' || c == ';' || c == '=' || c == '{' || c == '}';
-}
+bool isSingle(char c) { return c == '#' || c == ';' || c == '=' || c == '{' || c == '}'; }
 
-bool malformed(const lang::String& token)
-{
+bool malformed(const lang::String& token) {
     char c = token.empty() ? 0 : token[0];
     return isBlank(c) || isSingle(c);
 }
 
-[[noreturn]] void fail(const lang::Format& message)
-{
-    throw lang::GraphicsException(message);
-}
+[[noreturn]] void fail(const lang::Format& message) { throw lang::GraphicsException(message); }
 
 } // namespace
 
-lang::Array<GL_EffectParser::Token> GL_EffectParser::tokenize(const lang::String& text)
-{
+lang::Array<GL_EffectParser::Token> GL_EffectParser::tokenize(const lang::String& text) {
     lang::Array<Token> tokens;
     const char* s = text.c_str();
     const int n = text.length();
@@ -61,8 +50,7 @@ lang::Array<GL_EffectParser::Token> GL_EffectParser::tokenize(const lang::String
     return tokens;
 }
 
-void GL_EffectParser::load(const lang::String& path, GL_Shader& shader)
-{
+void GL_EffectParser::load(const lang::String& path, GL_Shader& shader) {
     try {
         lang::String text = GL_TextLoader::load(lang::Array<lang::String>(), path);
         GL_EffectParser parser(path, shader, text);
@@ -73,12 +61,9 @@ void GL_EffectParser::load(const lang::String& path, GL_Shader& shader)
 }
 
 GL_EffectParser::GL_EffectParser(const lang::String& path, GL_Shader& shader, const lang::String& text)
-    : m_path(path), m_shader(shader), m_tokens(tokenize(text))
-{
-}
+    : m_path(path), m_shader(shader), m_tokens(tokenize(text)) {}
 
-const GL_EffectParser::Token& GL_EffectParser::next(const char* eofMessage)
-{
+const GL_EffectParser::Token& GL_EffectParser::next(const char* eofMessage) {
     if (m_i >= m_tokens.size()) {
         int line = m_tokens.empty() ? 1 : m_tokens.last().line;
         fail(lang::Format(eofMessage, line));
@@ -86,8 +71,7 @@ const GL_EffectParser::Token& GL_EffectParser::next(const char* eofMessage)
     return m_tokens[m_i++];
 }
 
-bool GL_EffectParser::defined(const lang::String& name) const
-{
+bool GL_EffectParser::defined(const lang::String& name) const {
     lang::String line = lang::String("#define ") + name;
     for (const lang::Array<lang::String>& list : m_directives)
         for (const lang::String& d : list)
@@ -96,8 +80,7 @@ bool GL_EffectParser::defined(const lang::String& name) const
     return false;
 }
 
-lang::Array<lang::String> GL_EffectParser::directivesInForce() const
-{
+lang::Array<lang::String> GL_EffectParser::directivesInForce() const {
     lang::Array<lang::String> all;
     for (const lang::Array<lang::String>& list : m_directives)
         for (const lang::String& d : list)
@@ -105,8 +88,7 @@ lang::Array<lang::String> GL_EffectParser::directivesInForce() const
     return all;
 }
 
-void GL_EffectParser::skipBlock(bool stopAtElse)
-{
+void GL_EffectParser::skipBlock(bool stopAtElse) {
     int level = 0;
     while (m_i < m_tokens.size()) {
         if (m_tokens[m_i].text == "#" && m_i + 1 < m_tokens.size()) {
@@ -133,8 +115,7 @@ void GL_EffectParser::skipBlock(bool stopAtElse)
 static const char* const DIRECTIVE_EOF = "Line {0}: Unexpected EOF while parsing pre-prosessor directive";
 
 // Handles a directive when the current token is "#"; false otherwise.
-bool GL_EffectParser::directive()
-{
+bool GL_EffectParser::directive() {
     if (m_i >= m_tokens.size() || m_tokens[m_i].text != "#")
         return false;
     ++m_i;
@@ -160,8 +141,7 @@ bool GL_EffectParser::directive()
     return true;
 }
 
-void GL_EffectParser::openBlock(const char* kind)
-{
+void GL_EffectParser::openBlock(const char* kind) {
     lang::String eof = lang::String("Line {0}: Unexpected EOF while parsing '") + kind + "'";
     const Token& name = next(eof.c_str());
     if (malformed(name.text))
@@ -173,8 +153,7 @@ void GL_EffectParser::openBlock(const char* kind)
     m_directives.add(lang::Array<lang::String>());
 }
 
-void GL_EffectParser::applyShaderProperty(const lang::String& name, const lang::String& value)
-{
+void GL_EffectParser::applyShaderProperty(const lang::String& name, const lang::String& value) {
     if (name == "priority") {
         m_shader.setPriority(std::atoi(value.c_str()));
     } else if (name == "sort") {
@@ -191,8 +170,7 @@ void GL_EffectParser::applyShaderProperty(const lang::String& name, const lang::
     }
 }
 
-void GL_EffectParser::property(bool inPass)
-{
+void GL_EffectParser::property(bool inPass) {
     const char* eof = inPass ? "Line {0}: Unexpected EOF while parsing pass property"
                              : "Line {0}: Unexpected EOF while parsing property";
     const Token& name = next(eof);
@@ -206,8 +184,8 @@ void GL_EffectParser::property(bool inPass)
         fail(lang::Format("Line {0}: Malformed value '{1}' for property!", value.line, value.text));
     const Token& semicolon = next(eof);
     if (semicolon.text != ";")
-        fail(lang::Format("Line {0}: Malformed property! Expecting ';' instead of {1}", semicolon.line,
-                          semicolon.text));
+        fail(
+            lang::Format("Line {0}: Malformed property! Expecting ';' instead of {1}", semicolon.line, semicolon.text));
     if (!inPass) {
         applyShaderProperty(name.text, value.text);
         return;
@@ -224,13 +202,11 @@ void GL_EffectParser::property(bool inPass)
     }
 }
 
-lang::String GL_EffectParser::loadProgram(const lang::String& file) const
-{
+lang::String GL_EffectParser::loadProgram(const lang::String& file) const {
     return GL_TextLoader::load(directivesInForce(), file);
 }
 
-void GL_EffectParser::parse()
-{
+void GL_EffectParser::parse() {
     enum State { FILE_LEVEL, IN_TECHNIQUE, IN_PASS };
     State state = FILE_LEVEL;
     m_directives.add(lang::Array<lang::String>());

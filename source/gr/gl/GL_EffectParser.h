@@ -14,7 +14,7 @@ class GL_EffectParser {
 public:
     struct Token {
         lang::String text;
-        int line;  // from 1
+        int line; // from 1
     };
 
     // Splits at NUL, tab, line feed, carriage return and blank; "#", ";",

@@ -14,8 +14,7 @@ public:
     GL_Image(GL_Context* context, int width, int height, lang::Ptr<GL_Texture> texture);
 
     void drawMapped(Context* context, float x, float y, float width, float height, const float uv[8]) override;
-    void drawRegion(Context* context, float x, float y, int sx, int sy, int sw, int sh, float dw,
-                    float dh) override;
+    void drawRegion(Context* context, float x, float y, int sx, int sy, int sw, int sh, float dw, float dh) override;
     void blt(int x, int y, const void* bits, int pitch, int level, int width, int height, SurfaceFormat srcFormat,
              const void* palette, SurfaceFormat paletteFormat) override;
     int width() const override { return m_width; }

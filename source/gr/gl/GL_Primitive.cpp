@@ -13,29 +13,52 @@ namespace gr {
 
 namespace {
 
-GLenum deviceMode(PrimitiveType type)
-{
+GLenum deviceMode(PrimitiveType type) {
     switch (type) {
-    case PRIM_POINT: return GL_POINTS;
-    case PRIM_LINE: return GL_LINES;
-    case PRIM_LINESTRIP: return GL_LINE_STRIP;
-    case PRIM_TRI: return GL_TRIANGLES;
-    case PRIM_TRISTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLE_FAN;
+    case PRIM_POINT:
+        return GL_POINTS;
+    case PRIM_LINE:
+        return GL_LINES;
+    case PRIM_LINESTRIP:
+        return GL_LINE_STRIP;
+    case PRIM_TRI:
+        return GL_TRIANGLES;
+    case PRIM_TRISTRIP:
+        return GL_TRIANGLE_STRIP;
+    default:
+        return GL_TRIANGLE_FAN;
     }
 }
 
-bool deviceType(VertexDataFormat f, GLenum* type, bool* normalised)
-{
+bool deviceType(VertexDataFormat f, GLenum* type, bool* normalised) {
     switch (f) {
-    case DF_S_32: case DF_V2_32: case DF_V3_32: case DF_V4_32:
-        *type = GL_FLOAT; *normalised = false; return true;
-    case DF_S_16: case DF_V2_16: case DF_V3_16: case DF_V4_16:
-        *type = GL_SHORT; *normalised = false; return true;
-    case DF_S_8: case DF_V2_8: case DF_V3_8: case DF_V4_8:
-        *type = GL_UNSIGNED_BYTE; *normalised = true; return true;
-    case DF_V2_16F: case DF_V3_16F: case DF_V4_16F:
-        *type = GL_HALF_FLOAT; *normalised = false; return true;
+    case DF_S_32:
+    case DF_V2_32:
+    case DF_V3_32:
+    case DF_V4_32:
+        *type = GL_FLOAT;
+        *normalised = false;
+        return true;
+    case DF_S_16:
+    case DF_V2_16:
+    case DF_V3_16:
+    case DF_V4_16:
+        *type = GL_SHORT;
+        *normalised = false;
+        return true;
+    case DF_S_8:
+    case DF_V2_8:
+    case DF_V3_8:
+    case DF_V4_8:
+        *type = GL_UNSIGNED_BYTE;
+        *normalised = true;
+        return true;
+    case DF_V2_16F:
+    case DF_V3_16F:
+    case DF_V4_16F:
+        *type = GL_HALF_FLOAT;
+        *normalised = false;
+        return true;
     default:
         return false;
     }
@@ -45,8 +68,7 @@ bool deviceType(VertexDataFormat f, GLenum* type, bool* normalised)
 
 GL_Primitive::GL_Primitive(Context* context, PrimitiveType type) : DIPrimitive(type), m_context(context) {}
 
-void GL_Primitive::render()
-{
+void GL_Primitive::render() {
     if (shader() && shader()->sortMode() != Shader::SORT_NONE && type() == PRIM_TRI) {
         lock(LOCK_WRITE);
         sortTriangles();

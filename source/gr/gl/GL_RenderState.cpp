@@ -15,11 +15,10 @@ struct Name {
 };
 
 const Name BOOLEANS[] = {{"TRUE", 1}, {"FALSE", 0}, {nullptr, 0}};
-const Name CULL_FACES[] = {{"FRONT", GL_FRONT}, {"BACK", GL_BACK}, {"FRONT_AND_BACK", GL_FRONT_AND_BACK},
-                           {nullptr, 0}};
-const Name DEPTH_FUNCS[] = {{"NEVER", GL_NEVER},     {"ALWAYS", GL_ALWAYS}, {"LESS", GL_LESS},
-                            {"LEQUAL", GL_LEQUAL},   {"EQUAL", GL_EQUAL},   {"GREATER", GL_GREATER},
-                            {"GEQUAL", GL_GEQUAL},   {"NOTEQUAL", GL_NOTEQUAL}, {nullptr, 0}};
+const Name CULL_FACES[] = {{"FRONT", GL_FRONT}, {"BACK", GL_BACK}, {"FRONT_AND_BACK", GL_FRONT_AND_BACK}, {nullptr, 0}};
+const Name DEPTH_FUNCS[] = {{"NEVER", GL_NEVER},   {"ALWAYS", GL_ALWAYS},     {"LESS", GL_LESS},
+                            {"LEQUAL", GL_LEQUAL}, {"EQUAL", GL_EQUAL},       {"GREATER", GL_GREATER},
+                            {"GEQUAL", GL_GEQUAL}, {"NOTEQUAL", GL_NOTEQUAL}, {nullptr, 0}};
 // The reverse-subtract name contains blanks, which the effect tokeniser
 // splits at; it stays in the table because the key accepts it.
 const Name EQUATIONS[] = {{"FUNC_ADD", GL_FUNC_ADD},
@@ -46,8 +45,7 @@ const Name DST_FACTORS[] = {{"ZERO", GL_ZERO},
                             {"ONE_MINUS_DST_ALPHA", GL_ONE_MINUS_DST_ALPHA},
                             {nullptr, 0}};
 
-GLenum lookup(const Name* table, const char* value)
-{
+GLenum lookup(const Name* table, const char* value) {
     for (; table->text; ++table) {
         if (std::strcmp(table->text, value) == 0)
             return table->value;
@@ -57,8 +55,7 @@ GLenum lookup(const Name* table, const char* value)
 
 } // namespace
 
-void GL_RenderState::set(const char* key, const char* value)
-{
+void GL_RenderState::set(const char* key, const char* value) {
     if (std::strcmp(key, "EnableCulling") == 0)
         culling = static_cast<uint8_t>(lookup(BOOLEANS, value));
     else if (std::strcmp(key, "CullFace") == 0)
@@ -81,8 +78,7 @@ void GL_RenderState::set(const char* key, const char* value)
         throw lang::GraphicsException(lang::Format("Unsupported key \"{0}\"", key));
 }
 
-void GL_RenderState::apply() const
-{
+void GL_RenderState::apply() const {
     GL_StateCache& cache = GL_StateCache::instance();
     cache.setCulling(culling != 0);
     cache.setCullFace(cullFace);

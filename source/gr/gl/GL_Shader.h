@@ -28,10 +28,10 @@ public:
     lang::Ptr<Shader> clone() const override;
     void setTechnique(const char* name) override;
     bool hasTechnique(const char* name) const override;
-    using Shader::setTexture;
-    using Shader::setMatrix;
-    using Shader::setVector;
     using Shader::setFloat;
+    using Shader::setMatrix;
+    using Shader::setTexture;
+    using Shader::setVector;
     void setTexture(const char* name, Texture* texture) override;
     void setMatrix(const char* name, const math::float4x4& value) override;
     void setMatrixArray(ShaderParam param, const math::float4x4* const* matrices, int count) override;

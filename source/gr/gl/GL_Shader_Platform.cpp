@@ -8,19 +8,14 @@
 
 namespace gr {
 
-GL_Shader_Platform::GL_Shader_Platform()
-{
+GL_Shader_Platform::GL_Shader_Platform() {
     for (int& a : m_attributes)
         a = -1;
 }
 
-GL_Shader_Platform::~GL_Shader_Platform()
-{
-    releaseObjects();
-}
+GL_Shader_Platform::~GL_Shader_Platform() { releaseObjects(); }
 
-void GL_Shader_Platform::releaseObjects()
-{
+void GL_Shader_Platform::releaseObjects() {
     if (m_program) {
         GL_StateCache::instance().forgetProgram(m_program);
         glDeleteProgram(m_program);
@@ -33,8 +28,7 @@ void GL_Shader_Platform::releaseObjects()
 }
 
 GLuint GL_Shader_Platform::compile(GLenum kind, const char* what, const lang::String& file,
-                                   const lang::String& source)
-{
+                                   const lang::String& source) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -47,31 +41,27 @@ GLuint GL_Shader_Platform::compile(GLenum kind, const char* what, const lang::St
         std::vector<char> log(length > 0 ? length : 1, 0);
         glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
         glDeleteShader(shader);
-        throw lang::GraphicsException(
-            lang::Format(lang::String("Failed to compile ") + what + " shader: {0}\n\n{1}", file,
-                         lang::String(log.data())));
+        throw lang::GraphicsException(lang::Format(lang::String("Failed to compile ") + what + " shader: {0}\n\n{1}",
+                                                   file, lang::String(log.data())));
     }
     return shader;
 }
 
-void GL_Shader_Platform::compileVertex(const lang::String& file, const lang::String& source)
-{
+void GL_Shader_Platform::compileVertex(const lang::String& file, const lang::String& source) {
     GLuint shader = compile(GL_VERTEX_SHADER, "vertex", file, source);
     if (m_vertex)
         glDeleteShader(m_vertex);
     m_vertex = shader;
 }
 
-void GL_Shader_Platform::compileFragment(const lang::String& file, const lang::String& source)
-{
+void GL_Shader_Platform::compileFragment(const lang::String& file, const lang::String& source) {
     GLuint shader = compile(GL_FRAGMENT_SHADER, "fragment", file, source);
     if (m_fragment)
         glDeleteShader(m_fragment);
     m_fragment = shader;
 }
 
-void GL_Shader_Platform::link()
-{
+void GL_Shader_Platform::link() {
     if (m_program) {
         GL_StateCache::instance().forgetProgram(m_program);
         glDeleteProgram(m_program);
@@ -104,8 +94,7 @@ void GL_Shader_Platform::link()
     for (GLint i = 0; i < count; ++i) {
         Uniform u;
         GLsizei length = 0;
-        glGetActiveUniform(m_program, i, static_cast<GLsizei>(name.size()), &length, &u.size, &u.type,
-                           name.data());
+        glGetActiveUniform(m_program, i, static_cast<GLsizei>(name.size()), &length, &u.size, &u.type, name.data());
         u.location = glGetUniformLocation(m_program, name.data());
         if (char* bracket = std::strchr(name.data(), '['))
             *bracket = 0;
@@ -114,8 +103,7 @@ void GL_Shader_Platform::link()
     }
 }
 
-int GL_Shader_Platform::findUniform(const char* name) const
-{
+int GL_Shader_Platform::findUniform(const char* name) const {
     for (int i = 0; i < m_uniforms.size(); ++i) {
         if (m_uniforms[i].name == name)
             return m_uniforms[i].location >= 0 ? i : -1;
@@ -123,8 +111,7 @@ int GL_Shader_Platform::findUniform(const char* name) const
     return -1;
 }
 
-void GL_Shader_Platform::setFloat(int uniform, float value)
-{
+void GL_Shader_Platform::setFloat(int uniform, float value) {
     Uniform& u = m_uniforms[uniform];
     if (u.known && u.value[0] == value)
         return;
@@ -134,8 +121,7 @@ void GL_Shader_Platform::setFloat(int uniform, float value)
     ++m_uploads;
 }
 
-void GL_Shader_Platform::setFloat4(int uniform, const float value[4])
-{
+void GL_Shader_Platform::setFloat4(int uniform, const float value[4]) {
     Uniform& u = m_uniforms[uniform];
     if (u.known && std::memcmp(u.value, value, 4 * sizeof(float)) == 0)
         return;
@@ -145,8 +131,7 @@ void GL_Shader_Platform::setFloat4(int uniform, const float value[4])
     ++m_uploads;
 }
 
-void GL_Shader_Platform::setMatrix(int uniform, const float value[16])
-{
+void GL_Shader_Platform::setMatrix(int uniform, const float value[16]) {
     Uniform& u = m_uniforms[uniform];
     if (u.known && std::memcmp(u.value, value, 16 * sizeof(float)) == 0)
         return;
@@ -158,8 +143,7 @@ void GL_Shader_Platform::setMatrix(int uniform, const float value[16])
     ++m_uploads;
 }
 
-void GL_Shader_Platform::setSampler(int uniform, int unit)
-{
+void GL_Shader_Platform::setSampler(int uniform, int unit) {
     Uniform& u = m_uniforms[uniform];
     if (u.unit == unit)
         return;
@@ -168,8 +152,7 @@ void GL_Shader_Platform::setSampler(int uniform, int unit)
     ++m_uploads;
 }
 
-void GL_Shader_Platform::setMatrixArray(int uniform, const float* matrices, int count)
-{
+void GL_Shader_Platform::setMatrixArray(int uniform, const float* matrices, int count) {
     Uniform& u = m_uniforms[uniform];
     if (count > u.size)
         count = u.size;

@@ -50,7 +50,7 @@ public:
 
 private:
     struct Uniform {
-        lang::String name;  // without a "[...]" suffix
+        lang::String name; // without a "[...]" suffix
         GLint location = -1;
         GLenum type = 0;
         GLint size = 0;

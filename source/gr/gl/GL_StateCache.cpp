@@ -4,14 +4,12 @@
 
 namespace gr {
 
-GL_StateCache& GL_StateCache::instance()
-{
+GL_StateCache& GL_StateCache::instance() {
     static GL_StateCache cache;
     return cache;
 }
 
-void GL_StateCache::invalidate()
-{
+void GL_StateCache::invalidate() {
     m_culling = m_cullFace = m_depthTest = m_depthMask = m_depthFunc = -1;
     m_blending = m_blendEquation = m_blendSrc = m_blendDst = -1;
     m_program = 0;
@@ -30,8 +28,7 @@ void GL_StateCache::invalidate()
     m_pass = nullptr;
 }
 
-void GL_StateCache::invalidateClearAndMasks()
-{
+void GL_StateCache::invalidateClearAndMasks() {
     m_clearColorKnown = false;
     m_depthMask = -1;
     m_scissorEnabled = -1;
@@ -39,8 +36,7 @@ void GL_StateCache::invalidateClearAndMasks()
 
 namespace {
 
-void enable(GLenum cap, bool on)
-{
+void enable(GLenum cap, bool on) {
     if (on)
         glEnable(cap);
     else
@@ -49,8 +45,7 @@ void enable(GLenum cap, bool on)
 
 } // namespace
 
-void GL_StateCache::setCulling(bool on)
-{
+void GL_StateCache::setCulling(bool on) {
     if (m_culling == int(on))
         return;
     m_culling = on;
@@ -58,8 +53,7 @@ void GL_StateCache::setCulling(bool on)
     ++m_calls;
 }
 
-void GL_StateCache::setCullFace(GLenum face)
-{
+void GL_StateCache::setCullFace(GLenum face) {
     if (m_cullFace == int(face))
         return;
     m_cullFace = face;
@@ -67,8 +61,7 @@ void GL_StateCache::setCullFace(GLenum face)
     ++m_calls;
 }
 
-void GL_StateCache::setDepthTest(bool on)
-{
+void GL_StateCache::setDepthTest(bool on) {
     if (m_depthTest == int(on))
         return;
     m_depthTest = on;
@@ -76,8 +69,7 @@ void GL_StateCache::setDepthTest(bool on)
     ++m_calls;
 }
 
-void GL_StateCache::setDepthMask(bool on)
-{
+void GL_StateCache::setDepthMask(bool on) {
     if (m_depthMask == int(on))
         return;
     m_depthMask = on;
@@ -85,8 +77,7 @@ void GL_StateCache::setDepthMask(bool on)
     ++m_calls;
 }
 
-void GL_StateCache::setDepthFunc(GLenum func)
-{
+void GL_StateCache::setDepthFunc(GLenum func) {
     if (m_depthFunc == int(func))
         return;
     m_depthFunc = func;
@@ -94,8 +85,7 @@ void GL_StateCache::setDepthFunc(GLenum func)
     ++m_calls;
 }
 
-void GL_StateCache::setBlending(bool on)
-{
+void GL_StateCache::setBlending(bool on) {
     if (m_blending == int(on))
         return;
     m_blending = on;
@@ -103,8 +93,7 @@ void GL_StateCache::setBlending(bool on)
     ++m_calls;
 }
 
-void GL_StateCache::setBlendEquation(GLenum equation)
-{
+void GL_StateCache::setBlendEquation(GLenum equation) {
     if (m_blendEquation == int(equation))
         return;
     m_blendEquation = equation;
@@ -112,8 +101,7 @@ void GL_StateCache::setBlendEquation(GLenum equation)
     ++m_calls;
 }
 
-void GL_StateCache::setBlendFunc(GLenum src, GLenum dst)
-{
+void GL_StateCache::setBlendFunc(GLenum src, GLenum dst) {
     if (m_blendSrc == int(src) && m_blendDst == int(dst))
         return;
     m_blendSrc = src;
@@ -122,8 +110,7 @@ void GL_StateCache::setBlendFunc(GLenum src, GLenum dst)
     ++m_calls;
 }
 
-void GL_StateCache::useProgram(GLuint program)
-{
+void GL_StateCache::useProgram(GLuint program) {
     if (m_programKnown && m_program == program)
         return;
     m_program = program;
@@ -132,8 +119,7 @@ void GL_StateCache::useProgram(GLuint program)
     ++m_calls;
 }
 
-void GL_StateCache::activeTexture(int unit)
-{
+void GL_StateCache::activeTexture(int unit) {
     if (m_activeUnit == unit)
         return;
     m_activeUnit = unit;
@@ -141,8 +127,7 @@ void GL_StateCache::activeTexture(int unit)
     ++m_calls;
 }
 
-void GL_StateCache::bindTexture(int unit, GLuint texture)
-{
+void GL_StateCache::bindTexture(int unit, GLuint texture) {
     activeTexture(unit);
     if (unit >= 0 && unit < TEXTURE_UNITS) {
         if (m_textureKnown[unit] && m_textures[unit] == texture)
@@ -154,22 +139,19 @@ void GL_StateCache::bindTexture(int unit, GLuint texture)
     ++m_calls;
 }
 
-void GL_StateCache::forgetTexture(GLuint texture)
-{
+void GL_StateCache::forgetTexture(GLuint texture) {
     for (int i = 0; i < TEXTURE_UNITS; ++i) {
         if (m_textures[i] == texture)
             m_textureKnown[i] = false;
     }
 }
 
-void GL_StateCache::forgetProgram(GLuint program)
-{
+void GL_StateCache::forgetProgram(GLuint program) {
     if (m_program == program)
         m_programKnown = false;
 }
 
-void GL_StateCache::setViewport(const int r[4])
-{
+void GL_StateCache::setViewport(const int r[4]) {
     if (m_viewportKnown && std::memcmp(m_viewport, r, sizeof m_viewport) == 0)
         return;
     std::memcpy(m_viewport, r, sizeof m_viewport);
@@ -179,8 +161,7 @@ void GL_StateCache::setViewport(const int r[4])
     ++m_viewportCalls;
 }
 
-void GL_StateCache::setScissor(const int r[4])
-{
+void GL_StateCache::setScissor(const int r[4]) {
     if (m_scissorEnabled != 1) {
         m_scissorEnabled = 1;
         glEnable(GL_SCISSOR_TEST);
@@ -194,8 +175,7 @@ void GL_StateCache::setScissor(const int r[4])
     ++m_calls;
 }
 
-void GL_StateCache::setClearColor(const float rgba[4])
-{
+void GL_StateCache::setClearColor(const float rgba[4]) {
     if (m_clearColorKnown && std::memcmp(m_clearColor, rgba, sizeof m_clearColor) == 0)
         return;
     std::memcpy(m_clearColor, rgba, sizeof m_clearColor);
@@ -204,8 +184,7 @@ void GL_StateCache::setClearColor(const float rgba[4])
     ++m_calls;
 }
 
-void GL_StateCache::setLineWidth(float width)
-{
+void GL_StateCache::setLineWidth(float width) {
     if (m_lineWidth == width)
         return;
     m_lineWidth = width;
@@ -213,8 +192,7 @@ void GL_StateCache::setLineWidth(float width)
     ++m_calls;
 }
 
-void GL_StateCache::setFrontFace(GLenum mode)
-{
+void GL_StateCache::setFrontFace(GLenum mode) {
     if (m_frontFace == int(mode))
         return;
     m_frontFace = mode;

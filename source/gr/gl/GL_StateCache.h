@@ -51,7 +51,10 @@ public:
     // Device calls issued since the last reset; tests and statistics read it.
     int deviceCalls() const { return m_calls; }
     int viewportCalls() const { return m_viewportCalls; }
-    void resetCounters() { m_calls = 0; m_viewportCalls = 0; }
+    void resetCounters() {
+        m_calls = 0;
+        m_viewportCalls = 0;
+    }
 
     GLuint boundTexture(int unit) const { return unit >= 0 && unit < TEXTURE_UNITS ? m_textures[unit] : 0; }
     GLuint program() const { return m_program; }

@@ -7,8 +7,7 @@
 
 namespace gr {
 
-lang::String GL_TextLoader::readFile(const lang::String& path)
-{
+lang::String GL_TextLoader::readFile(const lang::String& path) {
     io::FileInputStream in(path);
     std::vector<char> bytes;
     char buffer[4096];
@@ -25,8 +24,7 @@ lang::String GL_TextLoader::readFile(const lang::String& path)
     return lang::String(bytes.data(), length);
 }
 
-lang::String GL_TextLoader::directoryOf(const lang::String& path)
-{
+lang::String GL_TextLoader::directoryOf(const lang::String& path) {
     int slash = path.lastIndexOf('/');
     int backslash = path.lastIndexOf('\\');
     if (backslash > slash)
@@ -34,8 +32,7 @@ lang::String GL_TextLoader::directoryOf(const lang::String& path)
     return slash >= 0 ? path.substring(0, slash + 1) : lang::String();
 }
 
-lang::String GL_TextLoader::load(const lang::Array<lang::String>& directives, const lang::String& path)
-{
+lang::String GL_TextLoader::load(const lang::Array<lang::String>& directives, const lang::String& path) {
     lang::String text;
     for (const lang::String& line : directives) {
         text += line;
@@ -61,8 +58,8 @@ lang::String GL_TextLoader::load(const lang::Array<lang::String>& directives, co
         for (const lang::String& earlier : included)
             seen = seen || earlier == name;
         if (seen)
-            throw lang::GraphicsException(lang::Format(
-                "File {0} contains cyclic dependencies ({1}) which are not supported!", path, name));
+            throw lang::GraphicsException(
+                lang::Format("File {0} contains cyclic dependencies ({1}) which are not supported!", path, name));
         included.add(name);
         lang::String body = readFile(directory + name);
         text = text.substring(0, at) + body + text.substring(lineEnd);

@@ -10,55 +10,65 @@
 
 namespace gr {
 
-bool GL_Texture::deviceFormat(SurfaceFormat format, GLenum* f, GLenum* type)
-{
+bool GL_Texture::deviceFormat(SurfaceFormat format, GLenum* f, GLenum* type) {
     switch (format.type()) {
     case SurfaceFormat::SURFACE_R8G8B8:
     case SurfaceFormat::SURFACE_B8G8R8:
-        *f = GL_RGB; *type = GL_UNSIGNED_BYTE; return true;
+        *f = GL_RGB;
+        *type = GL_UNSIGNED_BYTE;
+        return true;
     case SurfaceFormat::SURFACE_A8R8G8B8:
     case SurfaceFormat::SURFACE_A8B8G8R8:
-        *f = GL_RGBA; *type = GL_UNSIGNED_BYTE; return true;
+        *f = GL_RGBA;
+        *type = GL_UNSIGNED_BYTE;
+        return true;
     case SurfaceFormat::SURFACE_R5G6B5:
-        *f = GL_RGB; *type = GL_UNSIGNED_SHORT_5_6_5; return true;
+        *f = GL_RGB;
+        *type = GL_UNSIGNED_SHORT_5_6_5;
+        return true;
     case SurfaceFormat::SURFACE_P8:
     case SurfaceFormat::SURFACE_L8:
-        *f = GL_LUMINANCE; *type = GL_UNSIGNED_BYTE; return true;
+        *f = GL_LUMINANCE;
+        *type = GL_UNSIGNED_BYTE;
+        return true;
     case SurfaceFormat::SURFACE_A8L8:
-        *f = GL_LUMINANCE_ALPHA; *type = GL_UNSIGNED_BYTE; return true;
+        *f = GL_LUMINANCE_ALPHA;
+        *type = GL_UNSIGNED_BYTE;
+        return true;
     case SurfaceFormat::SURFACE_R4G4B4A4:
-        *f = GL_RGBA; *type = GL_UNSIGNED_SHORT_4_4_4_4; return true;
+        *f = GL_RGBA;
+        *type = GL_UNSIGNED_SHORT_4_4_4_4;
+        return true;
     case SurfaceFormat::SURFACE_R5G5B5A1:
-        *f = GL_RGBA; *type = GL_UNSIGNED_SHORT_5_5_5_1; return true;
+        *f = GL_RGBA;
+        *type = GL_UNSIGNED_SHORT_5_5_5_1;
+        return true;
     default:
-        *f = 0; *type = 0; return false;
+        *f = 0;
+        *type = 0;
+        return false;
     }
 }
 
 GL_Texture::GL_Texture(GL_Context* context, int width, int height, int mipLevels, SurfaceFormat format, int usage)
-    : m_context(context), m_width(width), m_height(height), m_mipLevels(mipLevels), m_format(format),
-      m_usage(usage)
-{
+    : m_context(context), m_width(width), m_height(height), m_mipLevels(mipLevels), m_format(format), m_usage(usage) {
     createDevice();
     m_context->addTexture(this);
 }
 
-GL_Texture::~GL_Texture()
-{
+GL_Texture::~GL_Texture() {
     if (m_context) {
         releaseDevice();
         m_context->removeTexture(this);
     }
 }
 
-void GL_Texture::detach()
-{
+void GL_Texture::detach() {
     releaseDevice();
     m_context = nullptr;
 }
 
-void GL_Texture::createDevice()
-{
+void GL_Texture::createDevice() {
     GL_StateCache& cache = GL_StateCache::instance();
     glGenTextures(1, &m_texture);
     cache.bindTexture(0, m_texture);
@@ -107,8 +117,7 @@ void GL_Texture::createDevice()
     }
 }
 
-void GL_Texture::releaseDevice()
-{
+void GL_Texture::releaseDevice() {
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
     if (m_depthBuffer)
@@ -121,26 +130,30 @@ void GL_Texture::releaseDevice()
 }
 
 void GL_Texture::blt(int x, int y, const void* bits, int pitch, int level, int width, int height,
-                     SurfaceFormat srcFormat, const void* palette, SurfaceFormat paletteFormat)
-{
+                     SurfaceFormat srcFormat, const void* palette, SurfaceFormat paletteFormat) {
     if (!m_context || !bits || width <= 0 || height <= 0 || level < 0 || level > m_mipLevels)
         return;
     int levelWidth = std::max(1, m_width >> level), levelHeight = std::max(1, m_height >> level);
     if (x < 0 || y < 0 || x + width > levelWidth || y + height > levelHeight)
-        throw lang::GraphicsException(lang::Format("Upload of {0}x{1} at {2},{3} outside the texture", width,
-                                                   height, x, y));
+        throw lang::GraphicsException(
+            lang::Format("Upload of {0}x{1} at {2},{3} outside the texture", width, height, x, y));
     if (m_context->keepSurfaceCopies() && !m_restoring) {
         lang::Ptr<ShadowingSurfaceData> copy = new ShadowingSurfaceData();
-        copy->x = x; copy->y = y; copy->width = width; copy->height = height;
-        copy->level = level; copy->pitch = pitch; copy->format = srcFormat; copy->paletteFormat = paletteFormat;
+        copy->x = x;
+        copy->y = y;
+        copy->width = width;
+        copy->height = height;
+        copy->level = level;
+        copy->pitch = pitch;
+        copy->format = srcFormat;
+        copy->paletteFormat = paletteFormat;
         const uint8_t* src = static_cast<const uint8_t*>(bits);
-        copy->bits.assign(src, src + size_t(srcFormat.getDataSize(width, height) > 0
-                                                ? (int64_t(pitch) * (srcFormat.getRows(height) - 1) +
-                                                   srcFormat.getPitch(width))
-                                                : 0));
+        copy->bits.assign(
+            src, src + size_t(srcFormat.getDataSize(width, height) > 0
+                                  ? (int64_t(pitch) * (srcFormat.getRows(height) - 1) + srcFormat.getPitch(width))
+                                  : 0));
         if (palette)
-            copy->palette.assign(static_cast<const uint8_t*>(palette),
-                                 static_cast<const uint8_t*>(palette) + 256 * 4);
+            copy->palette.assign(static_cast<const uint8_t*>(palette), static_cast<const uint8_t*>(palette) + 256 * 4);
         m_copies.add(copy);
     }
     GLenum f = 0, type = 0;
@@ -158,8 +171,8 @@ void GL_Texture::blt(int x, int y, const void* bits, int pitch, int level, int w
             converted.resize(size_t(m_format.getDataSize(width, height)));
             int rowBytes = m_format.getPitch(width);
             for (int r = 0; r < height; ++r)
-                std::memcpy(converted.data() + size_t(r) * rowBytes, static_cast<const uint8_t*>(bits) + size_t(r) * pitch,
-                            rowBytes);
+                std::memcpy(converted.data() + size_t(r) * rowBytes,
+                            static_cast<const uint8_t*>(bits) + size_t(r) * pitch, rowBytes);
             pixels = converted.data();
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -168,8 +181,7 @@ void GL_Texture::blt(int x, int y, const void* bits, int pitch, int level, int w
     glFlush();
 }
 
-void GL_Texture::restore()
-{
+void GL_Texture::restore() {
     m_restoring = true;
     for (const lang::Ptr<ShadowingSurfaceData>& c : m_copies)
         blt(c->x, c->y, c->bits.data(), c->pitch, c->level, c->width, c->height, c->format,

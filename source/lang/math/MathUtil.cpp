@@ -18,13 +18,15 @@ float length(const float3& v) { return std::sqrt(dot(v, v)); }
 
 float3 normalize(const float3& v) {
     float len = length(v);
-    if (len < TINY) return float3();
+    if (len < TINY)
+        return float3();
     return v * (1.0f / len);
 }
 
 float4 normalize(const float4& v) {
     float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
-    if (len < TINY) return float4();
+    if (len < TINY)
+        return float4();
     return v * (1.0f / len);
 }
 
@@ -53,8 +55,7 @@ float3x3 operator*(const float3x3& a, const float3x3& b) {
 }
 
 float3 operator*(const float3x3& m, const float3& v) {
-    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z,
-            m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
+    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
             m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
 
@@ -64,7 +65,8 @@ float3x3 orthonormalBasis(const float3& dir) {
     float3 side;
     for (const float3& up : axes) {
         side = cross(up, n);
-        if (length(side) >= 1e-10f) break;
+        if (length(side) >= 1e-10f)
+            break;
     }
     side = normalize(side);
     float3 up = cross(n, side);
@@ -93,7 +95,8 @@ float4x4 operator*(const float4x4& a, const float4x4& b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
             r.m[i][j] = s;
         }
     return r;
@@ -101,14 +104,16 @@ float4x4 operator*(const float4x4& a, const float4x4& b) {
 
 float4 operator*(const float4x4& m, const float4& v) {
     float4 r;
-    for (int i = 0; i < 4; ++i) r[i] = m.m[i][0] * v.x + m.m[i][1] * v.y + m.m[i][2] * v.z + m.m[i][3] * v.w;
+    for (int i = 0; i < 4; ++i)
+        r[i] = m.m[i][0] * v.x + m.m[i][1] * v.y + m.m[i][2] * v.z + m.m[i][3] * v.w;
     return r;
 }
 
 float4x4 transpose(const float4x4& m) {
     float4x4 r;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.m[i][j] = m.m[j][i];
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = m.m[j][i];
     return r;
 }
 

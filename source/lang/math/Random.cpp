@@ -1,5 +1,6 @@
 #include "lang/math/Random.h"
 
+#include "lang/math/Constants.h"
 #include "lang/math/MathUtil.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@
 namespace math {
 
 namespace {
-const float TWO_PI = 6.2831855f;
 
 // The 2D ring offset: radius from outer (u = 0) towards inner, weighted by u^2.
 float2 ringOffset(float inner, float outer) {

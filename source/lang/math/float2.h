@@ -10,7 +10,11 @@ struct float2 {
     float2 operator+(const float2& o) const { return {x + o.x, y + o.y}; }
     float2 operator-(const float2& o) const { return {x - o.x, y - o.y}; }
     float2 operator*(float s) const { return {x * s, y * s}; }
-    float2& operator+=(const float2& o) { x += o.x; y += o.y; return *this; }
+    float2& operator+=(const float2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
     bool operator==(const float2& o) const { return x == o.x && y == o.y; }
 };
 

@@ -10,7 +10,12 @@ struct float3 {
     float3 operator+(const float3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     float3 operator-(const float3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     float3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    float3& operator+=(const float3& o) { x += o.x; y += o.y; z += o.z; return *this; }
+    float3& operator+=(const float3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     float operator[](int i) const { return (&x)[i]; }
     float& operator[](int i) { return (&x)[i]; }
     bool operator==(const float3& o) const { return x == o.x && y == o.y && z == o.z; }

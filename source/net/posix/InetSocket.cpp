@@ -63,9 +63,7 @@ bool connectWithin(int fd, const sockaddr* addr, socklen_t len, Clock::time_poin
 
 InetSocket::InetSocket() = default;
 
-InetSocket::~InetSocket() {
-    close();
-}
+InetSocket::~InetSocket() { close(); }
 
 void InetSocket::close() {
     if (m_handle >= 0)

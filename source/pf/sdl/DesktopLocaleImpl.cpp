@@ -7,8 +7,7 @@ namespace {
 
 class DesktopLocaleImpl : public LocaleImpl {
 public:
-    lang::Array<lang::String> preferredLanguages() const override
-    {
+    lang::Array<lang::String> preferredLanguages() const override {
         lang::Array<lang::String> languages;
         languages.add("en_EN");
         return languages;
@@ -17,9 +16,6 @@ public:
 
 } // namespace
 
-lang::Ptr<LocaleImpl> LocaleImpl::create()
-{
-    return new DesktopLocaleImpl();
-}
+lang::Ptr<LocaleImpl> LocaleImpl::create() { return new DesktopLocaleImpl(); }
 
 } // namespace pf

@@ -9,9 +9,6 @@ class DesktopVideoPlayerImpl : public VideoPlayerImpl {};
 
 } // namespace
 
-lang::Ptr<VideoPlayerImpl> VideoPlayerImpl::create()
-{
-    return new DesktopVideoPlayerImpl();
-}
+lang::Ptr<VideoPlayerImpl> VideoPlayerImpl::create() { return new DesktopVideoPlayerImpl(); }
 
 } // namespace pf

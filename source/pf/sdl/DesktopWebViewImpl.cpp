@@ -8,8 +8,7 @@ namespace {
 
 class DesktopWebViewImpl : public WebViewImpl {
 public:
-    void load() override
-    {
+    void load() override {
         if (WebViewObserver* o = observer())
             o->webViewPageLoaded(false, lang::String(), observerData());
     }
@@ -17,9 +16,6 @@ public:
 
 } // namespace
 
-lang::Ptr<WebViewImpl> WebViewImpl::create()
-{
-    return new DesktopWebViewImpl();
-}
+lang::Ptr<WebViewImpl> WebViewImpl::create() { return new DesktopWebViewImpl(); }
 
 } // namespace pf

@@ -11,8 +11,7 @@ namespace {
 
 class SDLLauncherImpl : public LauncherImpl {
 public:
-    bool open(const lang::String& address) override
-    {
+    bool open(const lang::String& address) override {
         // Whether a handler took the address cannot be seen from here, so a
         // failure is only logged.
         if (SDL_OpenURL(address.c_str()) != 0)
@@ -23,9 +22,6 @@ public:
 
 } // namespace
 
-lang::Ptr<LauncherImpl> LauncherImpl::create()
-{
-    return new SDLLauncherImpl();
-}
+lang::Ptr<LauncherImpl> LauncherImpl::create() { return new SDLLauncherImpl(); }
 
 } // namespace pf
