@@ -51,7 +51,8 @@ add_custom_target(game_data ALL DEPENDS ${TVH_GAME_DIR}/config.lua game_scripts 
 # its atlas demo.png. A sprite is named after the definition it shows;
 # "NAME:SOURCE:WIDTH:HEIGHT", optionally followed by ":PIVOTX:PIVOTY" (else
 # the centre). The theme layers are drawn at half scale too, with their pivot
-# on the game's y = 0, far above the ground (top at y = 580 game pixels).
+# on the game's y = 0, the ground's top. The particle sprites are drawn at the
+# scales their effects give (game/definitions/particles.lua).
 find_program(TVH_RSVG_CONVERT rsvg-convert REQUIRED)
 set(TVH_SPRITES
   bird_red:bird_red.svg:40:40 bird_heavy:bird_heavy.svg:56:56
@@ -63,10 +64,12 @@ set(TVH_SPRITES
   crate_fragile:crate_fragile.svg:40:40 score_crate:score_crate.svg:32:32
   ledge:ledge.svg:240:40 ice_ledge:ice_ledge.svg:160:20 grass_tuft:grass_tuft.svg:40:20
   slingshot:slingshot.svg:60:160
-  clouds:clouds.svg:1024:280:0:-320 hills_far:hills_far.svg:1024:320:0:-880
-  hills_near:hills_near.svg:1024:280:0:-940 grass_front:grass_front.svg:512:96:0:-1148 sun:sun.svg:192:192
+  clouds:clouds.svg:1024:280:0:840 hills_far:hills_far.svg:1024:320:0:280
+  hills_near:hills_near.svg:1024:280:0:220 grass_front:grass_front.svg:512:96:0:12 sun:sun.svg:192:192
   TRAIL_WHITE_1:trail_1.svg:10:10 TRAIL_WHITE_2:trail_2.svg:10:10 TRAIL_WHITE_3:trail_3.svg:10:10
-  BIRD_SPECIAL:puff.svg:21:18)
+  BIRD_SPECIAL:puff.svg:21:18
+  splinter:splinter.svg:28:8 shard:shard.svg:16:16 feather:feather.svg:24:12 dust:dust.svg:32:32
+  sparkle_1:sparkle.svg:32:32 sparkle_2:sparkle.svg:22:22 sparkle_3:sparkle.svg:12:12)
 set(tvh_sprite_dir ${PROJECT_BINARY_DIR}/game/art/sprites)
 set(tvh_sprite_pngs)
 foreach(entry IN LISTS TVH_SPRITES)

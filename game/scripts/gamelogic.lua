@@ -1,8 +1,8 @@
 -- The demo game: a level is loaded and built at start and drawn by the
 -- engine's passes (the theme's sky, parallax layers and ground, the objects,
--- the throw's trail); Space throws a bird, N goes to the next level, Escape
--- quits, and the number of starts is kept in settings (saved by the engine at
--- shutdown).
+-- the throw's trail, the particles); Space throws a bird, N goes to the next
+-- level, Escape quits, and the number of starts is kept in settings (saved by
+-- the engine at shutdown). Levels stand on the line y = 0, the ground's top.
 -- Scripts run in the engine's table; the Lua libraries are reached through _G.
 local pairs, ipairs, math, table, string = _G.pairs, _G.ipairs, _G.math, _G.table, _G.string
 local pcall, tostring, type = _G.pcall, _G.tostring, _G.type
@@ -146,7 +146,7 @@ function buildLevel()
 end
 
 -- What the camera frames and what the sky looks like; set when a level is built.
-local view = { left = 0, top = 0, right = 51.2, bottom = 32 }
+local view = { left = 0, top = -29, right = 51.2, bottom = 3 }
 local DEFAULT_SKY = { 120, 190, 235 }
 local sky = DEFAULT_SKY
 local slingshot = nil
@@ -202,13 +202,55 @@ function dressLevel()
         return
     end
     setPhysicsSimulationScale(1)
-    createThemeSprite("sun", "sun", 650, 200, SPRITE_SCALE, SPRITE_SCALE, 0, 0, 0.2, false)
+    createThemeSprite("sun", "sun", 650, -380, SPRITE_SCALE, SPRITE_SCALE, 0, 0, 0.2, false)
     setLevelLimits(view.left - 15, view.top, view.right + 15, view.bottom)
     flying = nil
 end
 
+-- A level is won when its last pig is gone: the world stops, in-game
+-- particles give way to sparkles around a banner (menu particles, in window
+-- pixels), and the next level follows.
+local CLEARED_SECONDS = 3
+local clearPending = false
+local clearedTime = nil
+local sparkleWait = 0
+
+local function anyPigLeft()
+    for _, t in pairs(objects.world) do
+        if t.material == "pig" then
+            return true
+        end
+    end
+    return false
+end
+
+local function celebrate()
+    setPhysicsEnabled(false)
+    clearParticlesNative()
+    enableInGameParticlesNative(false)
+    setMenuParticlesScale(screenHeight / 768)
+    clearedTime = 0
+    sparkleWait = 0
+end
+
+local function updateCelebration(dt)
+    clearedTime = clearedTime + dt
+    sparkleWait = sparkleWait - dt
+    if sparkleWait <= 0 and clearedTime < CLEARED_SECONDS - 1 then
+        particles.addParticles("menu_sparkle", 3, screenWidth * 0.5, screenHeight * 0.45, 360, 50, 0)
+        sparkleWait = 0.08
+    end
+    updateMenuParticlesNative(dt)
+    if clearedTime >= CLEARED_SECONDS then
+        startLevel(currentLevel % #levelNames + 1)
+    end
+end
+
 function startLevel(number)
     currentLevel = number
+    clearPending = false
+    clearedTime = nil
+    enableInGameParticlesNative(true)
     objects.world = {}
     objects.joints = {}
     deadBlocks = {}
@@ -230,9 +272,25 @@ function startLevel(number)
     end
 end
 
+-- Particle effects (game/definitions/particles.lua), by what the object is
+-- made of. In-game particles are game pixels; they fly until their life ends
+-- or they fall below the ground's top.
+local EFFECTS = { wood = "wood_splinters", glass = "glass_shards", stone = "dust_puffs", pig = "dust_puffs",
+                  bird = "feathers" }
+
+-- count particles over the object's area, turned with it.
+local function burst(t, count)
+    local effect = type(t) == "table" and EFFECTS[t.material or ""]
+    if effect and t.x and t.y then
+        local hw, hh = halfSize(t)
+        particles.addParticles(effect, count, t.x * UNIT, t.y * UNIT, hw * 2 * UNIT, hh * 2 * UNIT, t.angle or 0)
+    end
+end
+
 -- Destroyed objects leave after each physics step.
 function removeBlocks()
     for name, t in pairs(deadBlocks) do
+        burst(t, 10)
         -- Pigs and bonus items are worth their definition's score when gone.
         local d = type(t) == "table" and blockTable.blocks[t.definition or ""]
         if d and d.score then
@@ -245,6 +303,10 @@ function removeBlocks()
         -- that it is no longer drawn.
         objects.world[name] = nil
         deadBlocks[name] = nil
+        -- Physics is switched off between steps, in update.
+        if type(t) == "table" and t.material == "pig" and not anyPigLeft() then
+            clearPending = true
+        end
     end
 end
 
@@ -268,7 +330,9 @@ local function followThrow()
 end
 
 -- Impacts of about 4 (a bird at full speed) sound at full volume; blocks
--- merely settling against each other stay quiet.
+-- merely settling against each other stay quiet, and so do their particles.
+local HARD_IMPACT = 1.5
+
 function birdCollision(bird, other, impact, damage)
     playSound("impact", impact / 4, 1)
     local t = objects.world[bird]
@@ -276,11 +340,19 @@ function birdCollision(bird, other, impact, damage)
         addPuffToTrajectory(1, t.x * UNIT, t.y * UNIT)
         flying = nil
     end
+    if impact > HARD_IMPACT and t and t.thrown then
+        burst(t, math.min(impact * 2, 10))
+        burst(objects.world[other], math.min(impact * 2, 8))
+    end
 end
 
 function blockCollision(a, b, impact, damaged, last)
     if impact > 0.5 then
         playSound("impact", impact / 8, 3)
+    end
+    if impact > HARD_IMPACT then
+        burst(objects.world[a], math.min(impact, 6))
+        burst(objects.world[b], math.min(impact, 6))
     end
 end
 
@@ -306,6 +378,12 @@ local function throwBird()
         objects.world[waiting].thrown = true
         birdsThrown = birdsThrown + 1
         setVelocity(waiting, 28, -10)
+        local t = objects.world[waiting]
+        if slingshot then
+            -- Dust kicked up at the slingshot's foot, a few feathers at the bird.
+            particles.addParticles("dust_puffs", 4, slingshot.x * UNIT, slingshot.ground * UNIT - 8, 40, 10, 0)
+        end
+        burst(t, 3)
         startNewTrajectory()
         flying = waiting
         lastDot = nil
@@ -321,10 +399,17 @@ end
 
 function update(dt, dt2)
     keepMusicPlaying()
+    if clearPending then
+        clearPending = false
+        celebrate()
+    end
+    if clearedTime then
+        updateCelebration(dt)
+    end
     if keyPressed.ESCAPE then
         requestExit()
     end
-    if keyPressed.SPACE then
+    if keyPressed.SPACE and not clearedTime then
         throwBird()
     end
     if keyPressed.N then
@@ -452,6 +537,17 @@ local function drawHud()
     res.drawString("TEXTS_BASIC", "HELP", screenWidth * 0.5, screenHeight - 10, "BOTTOM", "HCENTER")
 end
 
+-- The level-cleared banner across the middle, with its sparkles over it.
+local function drawBanner()
+    local y = screenHeight * 0.45
+    drawRect(0, 0, 0, 0.45, 0, y - 40, screenWidth, y + 40, false)
+    setRenderState(0, 0, 1, 1, 0, 0, 0)
+    if fontReady then
+        res.drawString("TEXTS_BASIC", "LEVEL_CLEARED", screenWidth * 0.5, y, "VCENTER", "HCENTER")
+    end
+    drawMenuParticlesNative()
+end
+
 function draw()
     updateCamera()
     drawBackgroundNative()
@@ -464,4 +560,7 @@ function draw()
     drawJoints()
     drawForegroundNative()
     drawHud()
+    if clearedTime then
+        drawBanner()
+    end
 end

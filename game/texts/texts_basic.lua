@@ -8,4 +8,5 @@ texts = {
     LEVEL = { en_EN = "Level" },
     LEVEL_TITLE_1 = { en_EN = "The glass roof" },
     LEVEL_TITLE_2 = { en_EN = "The stone fortress" },
+    LEVEL_CLEARED = { en_EN = "Level cleared!" },
 }

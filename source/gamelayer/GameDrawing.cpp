@@ -41,8 +41,8 @@ void GameDrawing::drawGame() {
         if (masked)
             m_masked.flush();
     }
-    if (m_particles)
-        m_particles->drawInGameWhenEnabled();
+    if (m_particles && m_view.inGameParticlesEnabled())
+        m_particles->drawInGame();
 }
 
 bool GameDrawing::drawObject(const RenderObjectData& o) {

@@ -29,11 +29,11 @@ public:
 
     // Sprite names of the calls below resolve through this registry.
     void setResources(game::Resources* resources) { m_resources = resources; }
-    // Drawn at the end of the pass while the view lets the pass draw them.
+    // Drawn at the end of the pass while the view lets it draw particles.
     void setParticles(Particles* particles) { m_particles = particles; }
 
     // z orders in the iteration order of the world's z-order lists, the
-    // objects of each in creation order.
+    // objects of each in creation order; then the in-game particles.
     void drawGame();
     // Each part of the composite at (x, y) with the rest of the current 2D
     // state; an unknown name draws nothing.
@@ -50,8 +50,8 @@ private:
     const Trajectories& m_trajectories;
     MaskedImage& m_masked;
     game::Resources* m_resources = nullptr;
+    Particles* m_particles = nullptr;
 
     // True when the object went into the masked-image batch.
     bool drawObject(const RenderObjectData& object);
-    Particles* m_particles = nullptr;
 };

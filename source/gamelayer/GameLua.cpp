@@ -19,7 +19,7 @@
 #include "gamelayer/Themes.h"
 #include "gamelayer/Trajectories.h"
 #include "gamelayer/WorldObjects.h"
-#include "game/LuaResources.h"
+#include "game/Resources.h"
 #include "gr/Context.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileInputStream.h"
@@ -71,19 +71,22 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
       m_view(std::make_unique<GameView>(*m_world, app)),
+      m_particles(std::make_unique<Particles>(state, *this, *m_view, context, nullptr)),
       m_version(std::make_unique<VersionCheck>([this] { return gameVersionText(); })),
       m_themes(std::make_unique<Themes>(context, *m_view, *m_drawing, *this,
                                         [this](float r, float g, float b) { setBGColor(r, g, b); })),
       m_trajectories(std::make_unique<Trajectories>()), m_masked(new MaskedImage(context)),
       m_gameDrawing(std::make_unique<GameDrawing>(context, *m_view, *m_world, *m_trajectories, *m_masked)),
-      m_clipper(std::make_unique<TextClipper>(m_clippedText)),
-      m_particles(std::make_unique<Particles>(state, *this, *m_view, context, &app->resources()->resources())) {
+      m_clipper(std::make_unique<TextClipper>(m_clippedText)) {
     m_world->setJointLinks(m_joints.get());
     m_world->setContactHandlers(m_contacts.get(), m_contacts.get());
     // A script error in a contact callback is kept until Step has returned.
     m_physics->setAfterWorldStep([contacts = m_contacts.get()] { contacts->rethrowPendingError(); });
-    m_levels->setLevelReset([trails = m_trajectories.get()] { trails->clear(); });
-    m_levels->setParticles(m_particles.get());
+    // A level starts without the last one's trails and particles.
+    m_levels->setLevelReset([trails = m_trajectories.get(), particles = m_particles.get()] {
+        trails->clear();
+        particles->clear();
+    });
     m_gameDrawing->setParticles(m_particles.get());
     registerApi();
     registerCallContexts(*state);
@@ -132,6 +135,7 @@ void GameLua::setResources(game::Resources* resources) {
     m_world->setResources(resources);
     m_themes->setResources(resources);
     m_gameDrawing->setResources(resources);
+    m_particles->setSprites(resources);
     m_clipper->setResources(resources);
 }
 

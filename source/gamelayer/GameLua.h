@@ -42,8 +42,8 @@ class DirectDrawing;
 class Joints;
 class ContactListener;
 class LevelLoader;
-class VersionCheck;
 class Particles;
+class VersionCheck;
 class WorldObjects;
 
 class GameLua : public lua::LuaObject, public pf::VideoPlayerObserver, public pf::WebViewObserver {
@@ -94,6 +94,7 @@ public:
     ContactListener& contacts() { return *m_contacts; }
     LevelLoader& levels() { return *m_levels; }
     GameView& view() { return *m_view; }
+    Particles& particles() { return *m_particles; }
     VersionCheck& versionCheck() { return *m_version; }
     Themes& themes() { return *m_themes; }
     Trajectories& trajectories() { return *m_trajectories; }
@@ -103,7 +104,6 @@ public:
 
     // The registry every drawing component and the world resolve names through.
     void setResources(game::Resources* resources);
-    Particles& particles() { return *m_particles; }
 
     lua::LuaTable& keyPressedTable() { return m_keyPressed; }
     lua::LuaTable& keyReleasedTable() { return m_keyReleased; }
@@ -182,6 +182,8 @@ private:
     std::unique_ptr<LevelLoader> m_levels;
     // The camera and scale state of the drawing passes.
     std::unique_ptr<GameView> m_view;
+    // The game's sprite particles, the scripts' `particles`.
+    std::unique_ptr<Particles> m_particles;
     // Its worker thread posts results that update() delivers.
     std::unique_ptr<VersionCheck> m_version;
     // Sky, ground and the parallax layers with their decoration sprites.
@@ -192,8 +194,6 @@ private:
     std::unique_ptr<GameDrawing> m_gameDrawing;
     // clipText into m_clippedText.
     std::unique_ptr<TextClipper> m_clipper;
-    // The game's sprite particles, the scripts' `particles`.
-    std::unique_ptr<Particles> m_particles;
 
     uint32_t m_background = 0;
     uint8_t m_scriptKey[tvh::DATA_KEY_SIZE];

@@ -87,8 +87,8 @@ const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 
 // Each table in the order its part of the API comes in the list: the host,
 // the version check, the absent services, world objects, joints, drawing,
-// levels, the view, the theme, the game pass, the trails, text clipping, the
-// particles.
+// levels, the view, the particles, the theme, the game pass, the trails, text
+// clipping.
 void GameLua::registerApi() {
     registerFunctions(this, GAME_HOST_FUNCTIONS);
     registerFunctions(m_version.get(), VERSION_FUNCTIONS);
@@ -98,9 +98,9 @@ void GameLua::registerApi() {
     registerFunctions(m_drawing.get(), DRAWING_FUNCTIONS);
     registerFunctions(m_levels.get(), LEVEL_FUNCTIONS);
     registerFunctions(m_view.get(), VIEW_FUNCTIONS);
+    registerFunctions(m_particles.get(), PARTICLE_FUNCTIONS);
     registerFunctions(m_themes.get(), THEME_FUNCTIONS);
     registerFunctions(m_gameDrawing.get(), GAME_DRAWING_FUNCTIONS);
     registerFunctions(m_trajectories.get(), TRAJECTORY_FUNCTIONS);
     registerFunctions(m_clipper.get(), TEXT_CLIPPER_FUNCTIONS);
-    registerFunctions(m_particles.get(), PARTICLE_FUNCTIONS);
 }

@@ -4,7 +4,6 @@
 #include "gamelayer/ContactListener.h"
 #include "gamelayer/EncryptedFile.h"
 #include "gamelayer/Joints.h"
-#include "gamelayer/Particles.h"
 #include "gamelayer/PersistentTables.h"
 #include "gamelayer/PhysicsStep.h"
 #include "gamelayer/WorldObjects.h"
@@ -159,8 +158,6 @@ void LevelLoader::clearWorld() {
     m_world.removeAllObjects();
     if (m_levelReset)
         m_levelReset();
-    if (m_particles)
-        m_particles->clear();
 }
 
 // A level file that cannot be used is reported with its cause and leaves

@@ -13,7 +13,6 @@
 
 class ContactListener;
 class Joints;
-class Particles;
 class PhysicsStep;
 class WorldObjects;
 
@@ -54,8 +53,6 @@ public:
     // Called when a level load empties the world, for the per-level state
     // kept elsewhere (the launch trails).
     void setLevelReset(std::function<void()> reset) { m_levelReset = std::move(reset); }
-    // The game particles, emptied with the world.
-    void setParticles(Particles* particles) { m_particles = particles; }
 
     // The definitions, exposed to the scripts as `blockTable` (the same table
     // across loads).
@@ -79,7 +76,6 @@ private:
     const uint8_t* m_scriptKey;
     lua::LuaTable m_blockTable;
     std::function<void()> m_levelReset;
-    Particles* m_particles = nullptr;
 
     // Reads, decrypts and runs the file into a fresh table.
     lua::LuaTable runEncrypted(const lang::String& path);

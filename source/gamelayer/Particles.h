@@ -93,6 +93,8 @@ public:
     // Empties the list; the definitions stay cached.
     void clear();
     void setMenuScale(float scale) { m_menuScale = scale; }
+    // The registry sprite names resolve through (null: none is known).
+    void setSprites(game::SpriteProvider* sprites) { m_sprites = sprites; }
 
     float menuScale() const { return m_menuScale; }
     const lang::Array<ParticleData>& liveParticles() const { return m_live; }

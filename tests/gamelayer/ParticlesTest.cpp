@@ -113,6 +113,8 @@ particleTable = { particles = {
     shard = { sprites = { "shard" }, minAngle = 28.6478898, maxAngle = 28.6478898, minScaleBegin = 2,
               maxScaleBegin = 2, lifeTime = 5 },
     brief = { sprites = { "spark3" }, lifeTime = 0.5 },
+    instant = { sprites = { "spark1", "spark2" }, animation = "lifeTime", minScaleBegin = 1, maxScaleBegin = 1,
+                minScaleEnd = 3, maxScaleEnd = 3 },
     empty = { sprites = {}, lifeTime = 1 },
     unknown = { sprites = { "spark1", "nowhere" }, lifeTime = 1 },
     noSprites = { lifeTime = 1 },
@@ -326,6 +328,17 @@ TEST_F(ParticlesTest, InGameUpdatesRemoveParticlesBelowTheGroundLineAndAgeRemove
     ASSERT_EQ(live(), 2);
     EXPECT_EQ(at(0).x, 1);
     EXPECT_EQ(at(1).x, 3);
+
+    // Without a life span a particle is at its end until the first positive
+    // step removes it (0 / 0 must not reach the scale or the sprite).
+    particles->clear();
+    emit("instant", 1);
+    particles->updateMenu(0);
+    ASSERT_EQ(live(), 1);
+    EXPECT_EQ(at(0).scale, 3);
+    EXPECT_STREQ(at(0).spriteName().c_str(), "spark2");
+    particles->updateMenu(0.01f);
+    EXPECT_EQ(live(), 0);
 }
 
 TEST_F(ParticlesTest, UpdatesApplyGravitySpinAndLinearScaleAndMenusMoveByScreenHeight) {
@@ -381,10 +394,11 @@ TEST_F(ParticlesTest, InGameDrawingPutsThePivotAtTheCameraPositionScaledByZoom) 
     EXPECT_EQ(context.get2DState()->translation[1], defaults.translation[1]);
     EXPECT_EQ(context.get2DState()->angle, 0);
 
-    run("enableInGameParticlesNative(false) drawParticlesNative()");
+    run("enableInGameParticlesNative(false) drawParticlesNative() drawGameNative()");
     EXPECT_EQ(context.draws.size(), 1u) << "switched off";
-    particles->drawInGame();
-    EXPECT_EQ(context.draws.size(), 2u) << "the game pass decides for itself";
+    run("enableInGameParticlesNative(true) drawGameNative()");
+    ASSERT_EQ(context.draws.size(), 2u) << "the game pass ends with them";
+    EXPECT_FLOAT_EQ(context.draws[1].state.translation[0], -50);
 }
 
 TEST_F(ParticlesTest, MenuDrawingKeepsTheCallersTranslationAndScalesByTheMenuScale) {

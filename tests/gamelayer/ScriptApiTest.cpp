@@ -11,12 +11,12 @@
 #include "gamelayer/GameViewBinding.h"
 #include "gamelayer/JointsBinding.h"
 #include "gamelayer/LevelLoaderBinding.h"
+#include "gamelayer/Particles.h"
+#include "gamelayer/ParticlesBinding.h"
 #include "gamelayer/TextClipperBinding.h"
 #include "gamelayer/VersionCheckBinding.h"
 #include "gamelayer/ThemesBinding.h"
 #include "gamelayer/TrajectoriesBinding.h"
-#include "gamelayer/Particles.h"
-#include "gamelayer/ParticlesBinding.h"
 #include "gamelayer/WorldObjectsBinding.h"
 #include "lua/LuaState.h"
 
@@ -123,11 +123,11 @@ TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {
     addTable(DRAWING_FUNCTIONS, names);
     addTable(LEVEL_FUNCTIONS, names);
     addTable(VIEW_FUNCTIONS, names);
+    addTable(PARTICLE_FUNCTIONS, names);
     addTable(THEME_FUNCTIONS, names);
     addTable(GAME_DRAWING_FUNCTIONS, names);
     addTable(TRAJECTORY_FUNCTIONS, names);
     addTable(TEXT_CLIPPER_FUNCTIONS, names);
-    addTable(PARTICLE_FUNCTIONS, names);
     // A later table would silently replace an earlier table's function.
     Names unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());

@@ -14,23 +14,24 @@ from tvhtest import check, near, pixel, program_env, read_png, run_program  # no
 WIDTH, HEIGHT = 1024, 640
 UNIT = 20
 # Level 1 and the art: where things start and what colours they are drawn in.
-BIRD_START = (8.0, 27.0)
+BIRD_START = (8.0, -2.0)
 BIRD_RADIUS = 0.5
-GROUND_TOP = 29.0
-PIG = (35.5, 28.4)
+GROUND_TOP = 0.0
+PIG = (35.5, -0.6)
 BIRD_RED = (212, 42, 42)
 PIG_GREEN = (127, 210, 78)
 EARTH = (138, 90, 46)
 GRASS = (90, 154, 60)
 SKY = (120, 190, 235)
+FEATHER = (244, 236, 216)
 SPACE = 37
 
 
 def camera():
     """The demo's framing of level 1: every object but the ground, with 3
-    units to either side and 8 above, resting on the ground's bottom (31)."""
+    units to either side and 8 above, resting on the ground's bottom (2)."""
     left, right = BIRD_START[0] - BIRD_RADIUS - 3, 40.4 + 3
-    top, bottom = 25.6 - 8, 31.0
+    top, bottom = -3.4 - 8, 2.0
     zoom = min(WIDTH / ((right - left) * UNIT), HEIGHT / ((bottom - top) * UNIT))
     cx = (left + right) * 0.5 * UNIT - WIDTH * 0.5 / zoom
     cy = bottom * UNIT - HEIGHT / zoom
@@ -116,6 +117,10 @@ def main():
     check(ty < by - 2 * UNIT * zoom, "thrown bird at (%d, %d) is not above its start (%d, %d)" % (tx, ty, bx, by))
     check(not pixels_like(thrown, BIRD_RED, (int(bx) - r, int(by) - r, int(bx) + r, int(by) + r)),
           "bird still drawn at its start")
+    # The throw scatters feathers (particles) about the slingshot; the art
+    # there has only a few pixels of their cream.
+    feathers = pixels_like(thrown, FEATHER, (int(bx) - 90, int(by) - 130, int(bx) + 110, int(by) + 30), tolerance=14)
+    check(len(feathers) > 25, "no feathers about the slingshot after the throw (%d pixels)" % len(feathers))
     shutil.rmtree(tmp, ignore_errors=True)
     print("PASS")
 
