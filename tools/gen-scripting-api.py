@@ -107,13 +107,13 @@ def type_text(code):
     return " ".join(words) + keys
 
 
-def parameters(spec):
+def parameters(field):
     """(signature text, [(name, type text, optional)]) of an argument or result field."""
-    if spec == "-":
+    if field == "-":
         return "", []
     signature, described = [], []
     depth = 0
-    for piece in split_top(spec):
+    for piece in split_top(field):
         opens = piece.count("[")
         closes = piece.count("]")
         core = piece.replace("[", "").replace("]", "").strip()

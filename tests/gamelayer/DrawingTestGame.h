@@ -84,13 +84,14 @@ protected:
     }
     // Draws of one sprite of the sheet, in order.
     std::vector<ImageDraw> drawsOf(const char* sprite) const {
-        const SpriteSpec* spec = nullptr;
+        const SpriteSpec* region = nullptr;
         for (const SpriteSpec& s : SHEET)
             if (std::string(s.name) == sprite)
-                spec = &s;
+                region = &s;
         std::vector<ImageDraw> found;
         for (const ImageDraw& d : context.images)
-            if (spec && d.uv[0] * 256 == spec->x && d.uv[1] * 256 == spec->y && d.uv[2] * 256 == spec->x + spec->w)
+            if (region && d.uv[0] * 256 == region->x && d.uv[1] * 256 == region->y &&
+                d.uv[2] * 256 == region->x + region->w)
                 found.push_back(d);
         return found;
     }
