@@ -449,8 +449,9 @@ TEST(VersionCheckTest, UpdaterCheckResults) {
             EXPECT_EQ(r.updateFlagReady, c.ready) << "frame " << frame;
             EXPECT_EQ(r.updateFlag, c.flag) << "frame " << frame;
         }
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(folder.read("args"), "/justcheck");
+        }
     }
 }
 
