@@ -182,7 +182,7 @@ lua::LuaTable LevelLoader::readLevel(lua::LuaState* state, const lang::String& p
     lang::Array<uint8_t> text = cipher.decryptPadded(key, bytes.data(), bytes.size());
     io::ByteArrayInputStream in(text.data(), text.size());
     lua::LuaTable level(state);
-    state->runChunk(&in, "@" + path, &level);
+    state->runDataChunk(&in, "@" + path, &level);
     // A level file names itself, so a copy under another name is refused.
     lang::String fileName = io::PathName(path).fileName();
     lang::String named;

@@ -52,7 +52,7 @@ lua::LuaTable PersistentTables::load(lua::LuaState* state, const lang::String& f
         if (again.size() != raw.size() || std::memcmp(again.data(), raw.data(), static_cast<size_t>(raw.size())) != 0)
             throw lang::DataCorruptedException(lang::Format("{0}: wrong key or damaged file", fileName));
         io::ByteArrayInputStream text(plain.data(), plain.size());
-        state->runChunk(&text, fileName, &table);
+        state->runDataChunk(&text, fileName, &table);
         return table;
     } catch (const lang::Throwable& e) {
         cause = e.getMessage();

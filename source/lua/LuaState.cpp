@@ -220,6 +220,31 @@ void LuaState::runChunk(io::InputStream* in, const lang::String& name, const Lua
     call(0, 0);
 }
 
+namespace {
+
+constexpr int DATA_HOOK_STEP = 10000;
+thread_local int s_dataInstructions = 0;
+
+void countDataInstructions(lua_State* L, lua_Debug*) {
+    s_dataInstructions += DATA_HOOK_STEP;
+    if (s_dataInstructions >= LuaState::DATA_INSTRUCTION_LIMIT)
+        luaL_error(L, "stopped after %d instructions: a data file only builds tables", s_dataInstructions);
+}
+
+} // namespace
+
+void LuaState::runDataChunk(io::InputStream* in, const lang::String& name, const LuaTable* env) {
+    s_dataInstructions = 0;
+    lua_sethook(m_state, countDataInstructions, LUA_MASKCOUNT, DATA_HOOK_STEP);
+    try {
+        runChunk(in, name, env);
+    } catch (...) {
+        lua_sethook(m_state, nullptr, 0, 0);
+        throw;
+    }
+    lua_sethook(m_state, nullptr, 0, 0);
+}
+
 void LuaState::call(int nargs, int nresults) {
     lua_State* L = m_state;
     int base = lua_gettop(L) - nargs;

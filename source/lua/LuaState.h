@@ -49,6 +49,12 @@ public:
     // the same afterwards as before, also after a failure.
     void runChunk(io::InputStream* in, const lang::String& name, const LuaTable* env = nullptr);
 
+    // runChunk for files that should only build tables (levels, saved
+    // tables): a damaged or hostile one that loops is stopped after
+    // DATA_INSTRUCTION_LIMIT instructions with a LuaException.
+    static constexpr int DATA_INSTRUCTION_LIMIT = 50000000;
+    void runDataChunk(io::InputStream* in, const lang::String& name, const LuaTable* env);
+
     // Compiles the stream's bytes as a chunk named name without running them:
     // the interpreter's message ("name:line: ...") for a syntax error, or an
     // empty text. Stream failures throw as in runChunk.

@@ -78,6 +78,27 @@ TEST(LuaStateTest, RuntimeErrorsCarryTheCallStack) {
     EXPECT_EQ(state.top(), 0);
 }
 
+// A data file that loops is stopped with a message; one that builds its
+// tables loads, and ordinary chunks afterwards run without the limit.
+TEST(LuaStateTest, DataChunksAreStoppedWhenTheyLoop) {
+    lua::LuaState state;
+    lua::LuaTable level = state.newTable();
+    auto runData = [&](const std::string& text) {
+        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
+        state.runDataChunk(&in, "=level.lua", &level);
+    };
+    std::string m = luaError([&] { runData("x = 1\nwhile true do end"); });
+    EXPECT_NE(m.find("stopped after 50000000 instructions"), std::string::npos) << m;
+    EXPECT_EQ(state.top(), 0);
+
+    runData("blocks = { { name = 'a', x = 1 }, { name = 'b', x = 2 } }");
+    EXPECT_EQ(level.getTable("blocks").size(), 2);
+
+    // 60 million instructions: more than the data limit allows.
+    run(state, "n = 0 for i = 1, 30000000 do n = n + 1 end");
+    EXPECT_EQ(state.globals().getNumber("n"), 30000000.0f);
+}
+
 // A stream that hands out its text in small pieces, may not know its size, and
 // may fail part way.
 class PieceStream : public io::InputStream {
