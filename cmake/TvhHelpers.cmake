@@ -56,10 +56,16 @@ function(tvh_test name)
     PROPERTIES ENVIRONMENT "TVH_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVH_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# tvh_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program (not run by CTest).
+# tvh_bench(NAME [COUNT_ALLOCATIONS] SOURCES ... LIBS ...): a Google Benchmark
+# program (not run by CTest). COUNT_ALLOCATIONS links the counting operator new
+# of bench/support/AllocationCounter.h.
 function(tvh_bench name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "COUNT_ALLOCATIONS" "" "SOURCES;LIBS" ${ARGN})
+  if(B_COUNT_ALLOCATIONS)
+    list(APPEND B_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/AllocationCounter.cpp)
+  endif()
   add_executable(${name} ${B_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

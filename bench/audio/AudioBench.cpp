@@ -12,6 +12,7 @@
 // the least sound that was still queued when the feeder came to top up.
 // BM_FeederPlainPoll is the same ring fed by a thread that polls every
 // millisecond, for comparison.
+#include "AllocationCounter.h"
 #include "audio/AudioOutputImpl.h"
 #include "audio/null/NullOutputDevice.h"
 
@@ -27,8 +28,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 const audio::AudioFormat FORMAT{2, 16, 44100};
 const int IDLE_SECONDS = 3;
@@ -99,10 +98,10 @@ void BM_Mix16Voices(benchmark::State& state) {
     double cpu = threadCpuSeconds();
     for (auto _ : state) {
         // Only the mixes count, not the framework's own bookkeeping.
-        long before = allocations.load();
+        long before = bench::allocations();
         for (int done = 0; done < second; done += piece)
             mixer.mix16(FORMAT, out.data(), piece);
-        made += allocations.load() - before;
+        made += bench::allocations() - before;
         benchmark::DoNotOptimize(out.data());
     }
     // Each iteration is one second of sound.
@@ -155,22 +154,6 @@ void BM_FeederPlainPoll(benchmark::State& state) {
 }
 
 } // namespace
-
-// Counting replacements of the global allocation functions. GCC sees the
-// replaced pair as a mismatch of new and free; it is not one.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 BENCHMARK(BM_Mix16Voices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FeederIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

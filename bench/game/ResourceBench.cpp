@@ -1,6 +1,7 @@
 // Resource loading and text drawing costs, without a device: the context's
 // images count their draws, so the figures are the resource layer's own work.
 // Heap allocations are counted through the global operator new.
+#include "AllocationCounter.h"
 #include "game/Anchor.h"
 #include "game/BitmapFont.h"
 #include "game/SpriteSheet.h"
@@ -18,28 +19,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-// GCC cannot see that these pair with the replaced operator new above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -170,7 +149,7 @@ void BM_DrawString100(benchmark::State& state) {
     lang::Ptr<game::BitmapFont> font = new game::BitmapFont(&context, fontFile().c_str());
     lang::String text(TEXT100);
     font->drawString(&context, text, 10, 10, game::TOP, game::HCENTER); // warm the scratch pool
-    long before = allocations.load();
+    long before = bench::allocations();
     long drawsBefore = context.image->draws;
     long batchesBefore = context.image->sink.batches;
     for (auto _ : state) {
@@ -180,7 +159,7 @@ void BM_DrawString100(benchmark::State& state) {
     long glyphs = context.image->draws - drawsBefore;
     state.counters["batches_per_string"] =
         double(context.image->sink.batches - batchesBefore) / double(state.iterations());
-    state.counters["allocs_per_glyph"] = double(allocations.load() - before) / double(glyphs ? glyphs : 1);
+    state.counters["allocs_per_glyph"] = double(bench::allocations() - before) / double(glyphs ? glyphs : 1);
     state.SetItemsProcessed(glyphs);
 }
 BENCHMARK(BM_DrawString100);
@@ -189,10 +168,10 @@ void BM_StringWidth100(benchmark::State& state) {
     BenchContext context;
     lang::Ptr<game::BitmapFont> font = new game::BitmapFont(&context, fontFile().c_str());
     lang::String text(TEXT100);
-    long before = allocations.load();
+    long before = bench::allocations();
     for (auto _ : state)
         benchmark::DoNotOptimize(font->stringWidth(text, 0, 1000));
-    state.counters["allocs_per_call"] = double(allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_call"] = double(bench::allocations() - before) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_StringWidth100);

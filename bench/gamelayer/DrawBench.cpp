@@ -8,6 +8,7 @@
 //                          the pass, present); run under Xvfb:
 //     LIBGL_ALWAYS_SOFTWARE=1 TVH_SOURCE_DIR=<source> xvfb-run -a -s "-screen 0 1024x768x24" bench_gamelayer_draw
 // allocs/frame counts every operator new inside the timed frames.
+#include "AllocationCounter.h"
 #include "BenchGame.h"
 #include "gr/FakeShader.h"
 
@@ -25,22 +26,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-static std::atomic<long> g_allocations{0};
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// GCC takes the malloc inside the replaced operator new for a mismatch with
-// these frees; the pair is matched by construction.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -229,14 +214,14 @@ void bench_drawgame_batch(benchmark::State& state) {
     GameDrawing& drawing = game.app->gameLua()->gameDrawing();
     drawing.drawGame();
     context.flush2D();
-    long allocations = g_allocations.load();
+    long allocations = bench::allocations();
     context.vertices = context.batches = 0;
     for (auto _ : state) {
         drawing.drawGame();
         context.flush2D();
     }
     const double frames = double(state.iterations());
-    state.counters["allocs/frame"] = double(g_allocations.load() - allocations) / frames;
+    state.counters["allocs/frame"] = double(bench::allocations() - allocations) / frames;
     state.counters["batches/frame"] = double(context.batches) / frames;
     state.counters["vertices/frame"] = double(context.vertices) / frames;
     // The application goes before the context it draws into.
@@ -279,10 +264,10 @@ void bench_drawgame_gl(benchmark::State& state) {
         int drawCalls = 0;
         for (auto _ : state) {
             context->clear(0xFF000000);
-            long before = g_allocations.load();
+            long before = bench::allocations();
             drawing.drawGame();
             context->flush2D();
-            allocations += g_allocations.load() - before;
+            allocations += bench::allocations() - before;
             drawCalls += context->stats().drawCalls;
             context->present();
             context->stats().reset();

@@ -5,6 +5,7 @@
 //
 // allocs/frame counts every operator new inside the timed frames; draws/frame
 // the sprites that reached the image.
+#include "AllocationCounter.h"
 #include "game/Sprite.h"
 #include "game/SpriteProvider.h"
 #include "gamelayer/GameView.h"
@@ -24,22 +25,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-static std::atomic<long> g_allocations{0};
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// GCC takes the malloc inside the replaced operator new for a mismatch with
-// these frees; the pair is matched by construction.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -143,7 +128,7 @@ void BM_Update125AndDraw(benchmark::State& state) {
     // Later frames must not read the table: take it away.
     game.run("particleTable = nil");
     long frames = 0;
-    long before = g_allocations.load();
+    long before = bench::allocations();
     long drawsBefore = game.image->draws;
     for (auto _ : state) {
         game.particles->update(FRAME, Particles::IN_GAME);
@@ -151,7 +136,7 @@ void BM_Update125AndDraw(benchmark::State& state) {
         ++frames;
     }
     state.counters["live"] = game.particles->liveParticles().size();
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+    state.counters["allocs/frame"] = double(bench::allocations() - before) / double(frames);
     state.counters["draws/frame"] = double(game.image->draws - drawsBefore) / double(frames);
 }
 BENCHMARK(BM_Update125AndDraw)->Unit(benchmark::kMicrosecond);
@@ -166,7 +151,7 @@ void BM_ChurnAt125(benchmark::State& state) {
     game.run("particleTable = nil");
     long frames = 0;
     long emitted = 0;
-    long before = g_allocations.load();
+    long before = bench::allocations();
     for (auto _ : state) {
         int missing = Particles::MAX_LIVE - game.particles->liveParticles().size();
         // One at a time: a large request would be halved past 40.
@@ -178,7 +163,7 @@ void BM_ChurnAt125(benchmark::State& state) {
         ++frames;
     }
     state.counters["emitted/frame"] = double(emitted) / double(frames);
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+    state.counters["allocs/frame"] = double(bench::allocations() - before) / double(frames);
 }
 BENCHMARK(BM_ChurnAt125)->Unit(benchmark::kMicrosecond);
 
@@ -189,7 +174,7 @@ void BM_AddParticlesCached(benchmark::State& state) {
     game.particles->addParticles(sparks, 1, 0, -300, 400, 200, 0);
     game.run("particleTable = nil");
     long calls = 0;
-    long before = g_allocations.load();
+    long before = bench::allocations();
     for (auto _ : state) {
         game.particles->addParticles(sparks, 1, 0, -300, 400, 200, 0);
         ++calls;
@@ -199,7 +184,7 @@ void BM_AddParticlesCached(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["allocs/call"] = double(g_allocations.load() - before) / double(calls);
+    state.counters["allocs/call"] = double(bench::allocations() - before) / double(calls);
 }
 BENCHMARK(BM_AddParticlesCached);
 

@@ -2,6 +2,7 @@
 // second, with the frame split into Box2D's Step and our own work (the
 // removeBlocks call, recording, interpolation, the sync and its table writes).
 // The world tests' script host: only the world-object functions registered.
+#include "AllocationCounter.h"
 #include "gamelayer/WorldTestHost.h"
 
 #include <benchmark/benchmark.h>
@@ -13,23 +14,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-
-// Counts native heap allocations, so the sync can show it makes none.
-static std::atomic<long> g_allocations{0};
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// GCC takes the malloc inside the replaced operator new for a mismatch with
-// these frees; the pair is matched by construction.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -87,9 +71,9 @@ void BM_World(benchmark::State& bench) {
             host.physics.stepAndRecord(DT);
             auto t1 = Clock::now();
             int before = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
-            long allocations = g_allocations.load(std::memory_order_relaxed);
+            long allocations = bench::allocations();
             host.physics.syncObjects(DT);
-            allocations = g_allocations.load(std::memory_order_relaxed) - allocations;
+            allocations = bench::allocations() - allocations;
             int after = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
             auto t2 = Clock::now();
             // The first frames add the sleeping and frozen keys to each table.
