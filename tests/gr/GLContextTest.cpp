@@ -1,4 +1,5 @@
-// The OpenGL 2.0 renderer drawn under a virtual X server and read back.
+// Both OpenGL renderers drawn under a virtual X server and read back: every
+// case runs on each, with the same fixture and the same expected pixels.
 #include "gr/Image.h"
 #include "gr/Primitive.h"
 #include "gr/Shader.h"
@@ -6,6 +7,7 @@
 #include "gr/gl/GL_Context.h"
 #include "gr/gl/GL_StateCache.h"
 #include "gr/gl/GL_Texture.h"
+#include "gr/gl1/GL1_Context.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 #include "lang/math/Constants.h"
@@ -30,7 +32,7 @@ lang::String sourceDir() {
     return s ? lang::String(s) : lang::String(".");
 }
 
-class GLContextTest : public ::testing::Test {
+class GLContextTest : public ::testing::TestWithParam<gr::RendererType> {
 protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
@@ -45,12 +47,29 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(nullptr, s_window);
-        context = new gr::GL_Context(s_window);
+        if (GetParam() == gr::RENDERER_GL1) {
+            lang::Ptr<gr::Context> made = gr::GL1_createContext(s_window, 0);
+            context = static_cast<gr::GL_Context*>(made.get());
+        } else {
+            context = new gr::GL_Context(s_window);
+        }
         context->setShaderPath(sourceDir() + "/game/shaders/");
         ASSERT_EQ(W, context->width());
         ASSERT_EQ(H, context->height());
     }
     void TearDown() override { context = nullptr; }
+
+    // The renderer's shader name for what the effect of that name draws.
+    const char* shaderName(const char* effect) const {
+        static const char* const FIXED[][2] = {{"2d-sprite", "sprite"}, {"2d-vertexcolor", "sprite-plain"}};
+        const char* name = effect;
+        for (const auto& pair : FIXED) {
+            if (GetParam() == gr::RENDERER_GL1 && std::string(effect) == pair[0])
+                name = pair[1];
+        }
+        return name;
+    }
+    lang::String shaderFor(const char* effect) const { return sourceDir() + "/game/shaders/" + shaderName(effect); }
 
     // The frame as the screenshot path reads it: R, G, B, A rows, top first.
     void grab() {
@@ -85,7 +104,7 @@ SDL_Window* GLContextTest::s_window = nullptr;
 
 const uint32_t BLACK = 0xFF000000;
 
-TEST_F(GLContextTest, FilledRectangleForEachOrientation) {
+TEST_P(GLContextTest, FilledRectangleForEachOrientation) {
     // A logical rectangle at (4, 6) of 10 x 8: where it lands on the back
     // buffer (x, y from the top) for each quarter turn.
     for (int o = 0; o < 4; ++o) {
@@ -147,7 +166,7 @@ TEST_F(GLContextTest, FilledRectangleForEachOrientation) {
     }
 }
 
-TEST_F(GLContextTest, ImageQuadWithAndWithoutAlpha) {
+TEST_P(GLContextTest, ImageQuadWithAndWithoutAlpha) {
     context->clear(0xFF0000FF); // blue background
     lang::Ptr<gr::Image> opaque = makeImage(8, 8, 0x8000FF00, gr::SurfaceFormat::SURFACE_R8G8B8);
     lang::Ptr<gr::Image> alpha = makeImage(8, 8, 0x80FF0000, gr::SurfaceFormat::SURFACE_A8R8G8B8);
@@ -165,7 +184,7 @@ TEST_F(GLContextTest, ImageQuadWithAndWithoutAlpha) {
     EXPECT_EQ(0x0000FFu, pixel(20, 30));
 }
 
-TEST_F(GLContextTest, RotationAboutPivot) {
+TEST_P(GLContextTest, RotationAboutPivot) {
     context->clear(BLACK);
     gr::DrawState2D s;
     s.setRotation(math::PI / 2);
@@ -181,7 +200,7 @@ TEST_F(GLContextTest, RotationAboutPivot) {
     EXPECT_EQ(0u, pixel(28, 5));
 }
 
-TEST_F(GLContextTest, ClipRectangleScissors) {
+TEST_P(GLContextTest, ClipRectangleScissors) {
     context->clear(BLACK);
     gr::DrawState2D s;
     s.clip[0] = 10;
@@ -200,7 +219,7 @@ TEST_F(GLContextTest, ClipRectangleScissors) {
     EXPECT_EQ(0u, pixel(5, 5));
 }
 
-TEST_F(GLContextTest, AlphaFactorFadesEverything) {
+TEST_P(GLContextTest, AlphaFactorFadesEverything) {
     context->clear(BLACK);
     gr::DrawState2D s;
     s.alphaFactor = 0.5f;
@@ -213,7 +232,7 @@ TEST_F(GLContextTest, AlphaFactorFadesEverything) {
     EXPECT_NEAR(128, int(pixel(38, 8) >> 16), 3);
 }
 
-TEST_F(GLContextTest, RenderTargetReadBack) {
+TEST_P(GLContextTest, RenderTargetReadBack) {
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     lang::Ptr<gr::Texture> target = context->createTexture(32, 16, 0, &f, nullptr, gr::Texture::USAGE_RENDER_TARGET);
     EXPECT_EQ(gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8B8G8R8), f);
@@ -242,7 +261,7 @@ TEST_F(GLContextTest, RenderTargetReadBack) {
     EXPECT_EQ(0x0000FFu, pixel(1, 1));
 }
 
-TEST_F(GLContextTest, RefusedRenderTargetLeavesTheWindowTarget) {
+TEST_P(GLContextTest, RefusedRenderTargetLeavesTheWindowTarget) {
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     lang::Ptr<gr::Texture> plain = context->createTexture(16, 8, 0, &f, nullptr, 0);
     EXPECT_THROW(context->setRenderTarget(plain.get()), lang::GraphicsException);
@@ -255,7 +274,7 @@ TEST_F(GLContextTest, RefusedRenderTargetLeavesTheWindowTarget) {
     EXPECT_EQ(0u, pixel(1, H - 2));
 }
 
-TEST_F(GLContextTest, OneDrawCallPerBatch) {
+TEST_P(GLContextTest, OneDrawCallPerBatch) {
     context->clear(BLACK);
     lang::Ptr<gr::Image> a = makeImage(4, 4, 0xFFFFFFFF, gr::SurfaceFormat::SURFACE_A8R8G8B8);
     lang::Ptr<gr::Image> b = makeImage(4, 4, 0xFFFFFFFF, gr::SurfaceFormat::SURFACE_A8R8G8B8);
@@ -288,7 +307,7 @@ TEST_F(GLContextTest, OneDrawCallPerBatch) {
     EXPECT_EQ(0, context->lastFrameStats().drawCalls);
 }
 
-TEST_F(GLContextTest, LineIsDrawn) {
+TEST_P(GLContextTest, LineIsDrawn) {
     context->clear(BLACK);
     context->drawLine2D(0xFFFFFF00, 0, 20, W, 20, 1);
     grab();
@@ -297,7 +316,7 @@ TEST_F(GLContextTest, LineIsDrawn) {
     EXPECT_EQ(0u, pixel(30, 30));
 }
 
-TEST_F(GLContextTest, SameViewportTwiceIsOneDeviceCall) {
+TEST_P(GLContextTest, SameViewportTwiceIsOneDeviceCall) {
     gr::GL_StateCache& cache = gr::GL_StateCache::instance();
     const int rect[4] = {1, 2, 30, 40};
     cache.resetCounters();
@@ -309,7 +328,7 @@ TEST_F(GLContextTest, SameViewportTwiceIsOneDeviceCall) {
     EXPECT_EQ(2, cache.viewportCalls());
 }
 
-TEST_F(GLContextTest, ImageTexturesArePowersOfTwo) {
+TEST_P(GLContextTest, ImageTexturesArePowersOfTwo) {
     lang::Ptr<gr::Image> image = context->createImage(300, 20, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr);
     EXPECT_EQ(300, image->width());
     EXPECT_EQ(512, image->texture()->width());
@@ -346,7 +365,7 @@ void writeBmp24(const std::string& path) {
 
 void collect(const char* text, void* user) { *static_cast<std::string*>(user) += text; }
 
-TEST_F(GLContextTest, LoadingA24BitFileStoresB8G8R8) {
+TEST_P(GLContextTest, LoadingA24BitFileStoresB8G8R8) {
     tvhtest::TempDir dir("gr-load");
     const std::string file = dir.file("rgb.bmp");
     writeBmp24(file);
@@ -374,7 +393,7 @@ TEST_F(GLContextTest, LoadingA24BitFileStoresB8G8R8) {
     EXPECT_EQ(0xFFFFFFu, pixel(11, 11));
 }
 
-TEST_F(GLContextTest, FullMipChainMinifiesWithMipmaps) {
+TEST_P(GLContextTest, FullMipChainMinifiesWithMipmaps) {
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     lang::Ptr<gr::Texture> full = context->createTexture(256, 256, 8, &f, nullptr, 0);
     lang::Ptr<gr::Texture> partial = context->createTexture(256, 256, 1, &f, nullptr, 0);
@@ -382,7 +401,7 @@ TEST_F(GLContextTest, FullMipChainMinifiesWithMipmaps) {
     EXPECT_EQ(GL_LINEAR, static_cast<gr::GL_Texture*>(partial.get())->minFilter());
 }
 
-TEST_F(GLContextTest, KeptCopiesRefillTexturesAfterALoss) {
+TEST_P(GLContextTest, KeptCopiesRefillTexturesAfterALoss) {
     context->setKeepSurfaceCopies(true);
     lang::Ptr<gr::Image> image = makeImage(4, 4, 0xFF00FF00, gr::SurfaceFormat::SURFACE_A8R8G8B8);
     std::string log;
@@ -398,7 +417,7 @@ TEST_F(GLContextTest, KeptCopiesRefillTexturesAfterALoss) {
     EXPECT_EQ(0x00FF00u, pixel(11, 11));
 }
 
-TEST_F(GLContextTest, TooLargeTexture) {
+TEST_P(GLContextTest, TooLargeTexture) {
     context->setMaxTextureSize(2048);
     gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
     try {
@@ -409,9 +428,10 @@ TEST_F(GLContextTest, TooLargeTexture) {
     }
 }
 
-TEST_F(GLContextTest, CreateShaderCachesAndClones) {
-    lang::Ptr<gr::Shader> a = context->createShader(sourceDir() + "/game/shaders/2d-sprite");
-    lang::Ptr<gr::Shader> b = context->createShader(sourceDir() + "/game/shaders/../shaders/2d-sprite");
+TEST_P(GLContextTest, CreateShaderCachesAndClones) {
+    lang::Ptr<gr::Shader> a = context->createShader(shaderFor("2d-sprite"));
+    lang::Ptr<gr::Shader> b =
+        context->createShader(sourceDir() + "/game/shaders/../shaders/" + shaderName("2d-sprite"));
     EXPECT_NE(a.get(), b.get());
     EXPECT_EQ(2, context->shaders().size());
     a->setFloat("ALPHA_FACTOR", 0.25f);
@@ -419,6 +439,14 @@ TEST_F(GLContextTest, CreateShaderCachesAndClones) {
     EXPECT_EQ(0.25f, a->getFloat("ALPHA_FACTOR"));
     EXPECT_EQ(0.75f, b->getFloat("ALPHA_FACTOR"));
     EXPECT_EQ(1, b->begin());
+}
+
+// Effect files have techniques; the fixed-function templates have one pass only.
+TEST_P(GLContextTest, TechniquesSelectAndReload) {
+    if (GetParam() != gr::RENDERER_GL2)
+        GTEST_SKIP() << "templates have no techniques";
+    lang::Ptr<gr::Shader> a = context->createShader(shaderFor("2d-sprite"));
+    lang::Ptr<gr::Shader> b = context->createShader(shaderFor("2d-sprite"));
     b->setTechnique(nullptr); // "Default"
     EXPECT_TRUE(b->isTechniqueSelected());
     b->setTechnique("Missing");
@@ -431,9 +459,9 @@ TEST_F(GLContextTest, CreateShaderCachesAndClones) {
     EXPECT_EQ(1, b->begin());
 }
 
-TEST_F(GLContextTest, PrimitiveDrawsWithShader) {
+TEST_P(GLContextTest, PrimitiveDrawsWithShader) {
     context->clear(BLACK);
-    lang::Ptr<gr::Shader> shader = context->createShader(sourceDir() + "/game/shaders/2d-vertexcolor");
+    lang::Ptr<gr::Shader> shader = context->createShader(shaderFor("2d-vertexcolor"));
     gr::VertexFormat f;
     f.addPosition().addDiffuse();
     lang::Ptr<gr::Primitive> p = context->createPrimitive(gr::PRIM_TRI, f, 3, 3, 0);
@@ -460,5 +488,10 @@ TEST_F(GLContextTest, PrimitiveDrawsWithShader) {
     EXPECT_EQ(0x0000FFu, pixel(2, H - 3)); // bottom-left half
     EXPECT_EQ(0u, pixel(W - 3, 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, GLContextTest, ::testing::Values(gr::RENDERER_GL2, gr::RENDERER_GL1),
+                         [](const ::testing::TestParamInfo<gr::RendererType>& info) {
+                             return std::string(gr::rendererShortName(info.param));
+                         });
 
 } // namespace

@@ -1,7 +1,8 @@
 // The renderer table on a real window: which context each configured list
-// gives, and what the "gl1" context does with a frame.
+// gives, and how the "gl1" context starts.
 #include "gr/CreateContext.h"
 #include "gr/Texture.h"
+#include "gr/gl1/GL1_Context.h"
 #include "lang/Throwable.h"
 
 #include <SDL.h>
@@ -87,9 +88,21 @@ TEST_F(RendererTableTest, Gl1StartsInTheConfiguredOrientationAndClearsFrames) {
             EXPECT_EQ(colour & 0xFF, frame[i + 2]);
         }
     }
-    // Device objects are not among what it offers.
-    gr::SurfaceFormat format(gr::SurfaceFormat::SURFACE_A8R8G8B8);
-    EXPECT_THROW(context->createTexture(4, 4, 0, &format, nullptr, 0), lang::GraphicsException);
+}
+
+TEST_F(RendererTableTest, OldDriverIsReportedUnderTheLongName) {
+    // The creator stands in for a device whose GL_VERSION names 1.2.
+    auto oldDriver = [](gr::RendererType) -> lang::Ptr<gr::Context> {
+        gr::GL1_requireVersion("1.2.1 Fake Driver");
+        return nullptr;
+    };
+    try {
+        gr::createContext(kinds({gr::RENDERER_GL1}), oldDriver);
+        FAIL() << "a context was made";
+    } catch (const lang::GraphicsException& e) {
+        EXPECT_EQ(lang::String("OpenGL 1.4 renderer not supported! Reason:\nOpenGL 1.3 is not supported\n\n"),
+                  e.getMessage());
+    }
 }
 
 } // namespace

@@ -49,9 +49,7 @@ SurfaceFormat storedFormat(SurfaceFormat asked) {
     }
 }
 
-} // namespace
-
-GL_Context::GL_Context(SDL_Window* window) : m_device(window, GL_Device::PROFILE_DEFAULT), m_batch(this) {
+void requireOpenGL2() {
     if (!GLEW_VERSION_2_0)
         throw lang::GraphicsException("OpenGL 2.0 is not supported");
     lang::Array<lang::String> parts = lang::String(glText(GL_SHADING_LANGUAGE_VERSION)).split('.');
@@ -60,6 +58,17 @@ GL_Context::GL_Context(SDL_Window* window) : m_device(window, GL_Device::PROFILE
         if (major < 1 || (major == 1 && minor < 20))
             throw lang::GraphicsException("GLSL 1.20 is not supported");
     }
+}
+
+const GL_Context::Variant PROGRAMMABLE = {GL_Device::PROFILE_DEFAULT, requireOpenGL2, STANDARD_NAMES, false};
+
+} // namespace
+
+GL_Context::GL_Context(SDL_Window* window) : GL_Context(window, PROGRAMMABLE) {}
+
+GL_Context::GL_Context(SDL_Window* window, const Variant& variant)
+    : m_variant(variant), m_device(window, variant.profile), m_batch(this) {
+    variant.requireDevice();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
 
     int w = 0, h = 0;
@@ -106,7 +115,7 @@ lang::Ptr<Shader> GL_Context::loadShader(const lang::String& name, const lang::S
 
 Shader* GL_Context::standardShader(StandardShader which) {
     if (!m_standard[which])
-        m_standard[which] = createShader(shaderPath() + STANDARD_NAMES[which]);
+        m_standard[which] = createShader(shaderPath() + m_variant.standardNames[which]);
     return m_standard[which].get();
 }
 

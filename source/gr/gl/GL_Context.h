@@ -29,6 +29,16 @@ public:
     explicit GL_Context(SDL_Window* window);
     ~GL_Context() override;
 
+    // What a renderer built on these objects changes: its device profile,
+    // its version requirement (checked before any state is set; throws
+    // GraphicsException) and the shader names of the StandardShader slots.
+    struct Variant {
+        GL_Device::Profile profile;
+        void (*requireDevice)();
+        const char* const* standardNames;
+        bool fixedFunction;
+    };
+
     lang::Ptr<Palette> createPalette(int entries) override;
     lang::Ptr<Texture> createTexture(int width, int height, int mipLevels, SurfaceFormat* format, Palette* palette,
                                      int usage) override;
@@ -72,8 +82,12 @@ public:
     const lang::Array<GL_Texture*>& textures() const { return m_textures; }
     // Binds the current target's frame buffer again (after creating another).
     void rebindRenderTarget();
+    // True for the fixed-function renderer built on these objects.
+    bool fixedFunction() const { return m_variant.fixedFunction; }
 
 protected:
+    GL_Context(SDL_Window* window, const Variant& variant);
+
     std::vector<uint8_t> readBackBuffer(int* width, int* height) override;
     void applyViewport(const int rect[4]) override;
     void applyScissor(const int rect[4]) override;
@@ -82,6 +96,7 @@ protected:
     lang::Ptr<Shader> loadShader(const lang::String& name, const lang::String& path, int flags) override;
 
 private:
+    Variant m_variant;
     GL_Device m_device;
     Batch2D m_batch;
     lang::Array<GL_Texture*> m_textures;

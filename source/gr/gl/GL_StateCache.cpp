@@ -97,7 +97,9 @@ void GL_StateCache::setBlendEquation(GLenum equation) {
     if (m_blendEquation == int(equation))
         return;
     m_blendEquation = equation;
-    glBlendEquation(equation);
+    // Only the imaging subset offers it before OpenGL 1.4.
+    if (glBlendEquation)
+        glBlendEquation(equation);
     ++m_calls;
 }
 
@@ -115,7 +117,9 @@ void GL_StateCache::useProgram(GLuint program) {
         return;
     m_program = program;
     m_programKnown = true;
-    glUseProgram(program);
+    // Fixed-function drivers have no programs; 0 is their only state.
+    if (glUseProgram)
+        glUseProgram(program);
     ++m_calls;
 }
 

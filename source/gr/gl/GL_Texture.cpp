@@ -79,8 +79,12 @@ void GL_Texture::createDevice() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, m_mipLevels));
 
     GLenum f = 0, type = 0;
-    if (!deviceFormat(m_format, &f, &type))
-        lang::debugPrint("Trying to create texture with unsupported color format: %s\n", m_format.toString());
+    if (!deviceFormat(m_format, &f, &type)) {
+        if (m_context->fixedFunction())
+            lang::debugPrint("Trying to create texture with undefined color format: %s\n", m_format.toString());
+        else
+            lang::debugPrint("Trying to create texture with unsupported color format: %s\n", m_format.toString());
+    }
     if (f != 0) {
         for (int l = 0; l <= m_mipLevels; ++l) {
             int w = std::max(1, m_width >> l), h = std::max(1, m_height >> l);

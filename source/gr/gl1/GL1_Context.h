@@ -1,38 +1,56 @@
-// The "gl1" renderer: an OpenGL 1.3 compatibility context on the SDL window.
-// It sizes the viewport, clears, presents and reads frames back; it has no
-// device objects or 2D drawing of its own, so those calls get Context's
-// answers (the factories throw "Not supported", 2D calls draw nothing).
+// The "gl1" renderer: the OpenGL 2.0 context's textures, images, 2D batch,
+// caches and primitives drawn with the fixed-function pipeline of OpenGL
+// 1.3. In place of effect files it offers a fixed set of shader templates.
 #pragma once
 
-#include "gr/Context.h"
-#include "gr/gl/GL_Device.h"
+#include "gr/gl/GL_Context.h"
+#include "gr/gl1/GL1_StateCache.h"
+
+#include <vector>
 
 struct SDL_Window;
 
 namespace gr {
 
-class GL1_Context : public Context {
+class GL1_Shader_Default;
+
+class GL1_Context : public GL_Context {
 public:
     // orientation is in quarter turns. Throws GraphicsException when the
-    // driver cannot give OpenGL 1.3.
+    // driver cannot give OpenGL 1.3. The context has no templates yet.
     GL1_Context(SDL_Window* window, int orientation);
+    ~GL1_Context() override;
 
-    void beginScene() override {}
-    void endScene() override {}
-    // Clears the chosen buffers; depth writing is off afterwards.
-    void clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) override;
-    void present() override;
+    lang::Ptr<Primitive> createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
+                                         int maxIndices, int usage) override;
     RendererType rendererType() const override { return RENDERER_GL1; }
+    // Templates are not read from files.
+    void reloadShaders() override {}
+
+    void addTemplate(GL1_Shader_Default* shader);
+    const lang::Array<lang::Ptr<GL1_Shader_Default>>& templates() const { return m_templates; }
+    GL1_StateCache& fixedState() { return m_fixed; }
 
 protected:
-    std::vector<uint8_t> readBackBuffer(int* width, int* height) override;
-    void applyViewport(const int rect[4]) override;
+    // The file name part of name picks the template; a clone of it is returned.
+    lang::Ptr<Shader> loadShader(const lang::String& name, const lang::String& path, int flags) override;
 
 private:
-    GL_Device m_device;
+    GL1_StateCache m_fixed;
+    lang::Array<lang::Ptr<GL1_Shader_Default>> m_templates;
+    std::vector<float> m_colours;
+
+    void drawBatch(Batch2D& batch) override;
+    const float* fadedColours(const Batch2D& batch);
 };
 
-// Builds a GL1_Context on the window with the configured orientation.
+// Throws GraphicsException "OpenGL 1.3 is not supported" unless the text
+// (as GL_VERSION gives it: "major.minor[.release] [vendor text]") names
+// OpenGL 1.3 or later.
+void GL1_requireVersion(const char* version);
+
+// Builds a GL1_Context on the window with the configured orientation and
+// gives it the standard templates.
 lang::Ptr<Context> GL1_createContext(SDL_Window* window, int orientation);
 
 } // namespace gr
