@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Scripts draw sprites and a localised string through `res` in the real
-program; the screenshot's pixels are checked. The sheet, font and texts are
+program on each OpenGL renderer; the screenshot's pixels are checked. The sheet, font and texts are
 built by tvhtool from sources made here, read once as loose files and once
 packed into a bundle. Usage: res_draw_test.py PROGRAM TVHTOOL SHADERS. Run
 under xvfb-run with TARVENHOLT_DEBUG=1 and TARVENHOLT_HEADLESS=1."""
@@ -11,7 +11,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tvhtest import check, check_pixels, pixel, read_png, run_program, write_png  # noqa: E402
+from tvhtest import check, check_pixels, for_each_renderer, pixel, read_png, run_program, write_png  # noqa: E402
 
 
 def tool(tvhtool, *args):
@@ -80,18 +80,41 @@ def main():
     for name in ("gamelogic.lua", "starLimits.lua", "loadlist.lua"):
         tool(tvhtool, "encrypt", "--key", "script", os.path.join(plain, name), os.path.join(scripts, name))
 
+    for_each_renderer(lambda renderer: check_loose(program, tmp, renderer))
+    # The same data packed: the art, font and texts exist only inside the
+    # bundle's data file, and one entry runs past the end of that file.
+    pack(tvhtool, data, os.path.join(tmp, "packed"))
+    for_each_renderer(lambda renderer: check_bundle(program, tmp, renderer))
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+
+
+def write_config(tmp, renderer):
     config = os.path.join(tmp, "config.lua")
     with open(config, "w") as f:
-        f.write('name = "res test"\nwidth = 128\nheight = 96\nrenderer = { "gl2" }\n'
+        f.write('name = "res test"\nwidth = 128\nheight = 96\nrenderer = { "%s" }\n'
                 'publisher = "TvhTest"\nproduct = "Res"\ndatapath = "data/"\nscriptPath = "scripts"\n'
-                'deviceModel = "desktop"\n')
-    err = run_and_check(program, config, tmp, "loose files")
+                'deviceModel = "desktop"\n' % renderer)
+    return config
+
+
+def check_loose(program, tmp, renderer):
+    err = run_and_check(program, write_config(tmp, renderer), tmp, "loose files")
     check("cut " in err and "Failed to open" in err.split("cut ", 1)[1].splitlines()[0],
           "missing loose file not reported: %s" % err)
 
-    # The same data packed: the art, font and texts exist only inside the
-    # bundle's data file, and one entry runs past the end of that file.
-    packed = os.path.join(tmp, "packed")
+
+def check_bundle(program, tmp, renderer):
+    err = run_and_check(program, write_config(tmp, renderer), tmp, "bundle")
+    check("Can't find bundle" not in err, "bundle not installed: %s" % err)
+    cut = err.split("cut ", 1)[1].splitlines()[0] if "cut " in err else ""
+    check("Unexpected end of file in" in cut and "art/cut.dat" in cut,
+          "entry past the end of its data file not reported: %r" % cut)
+
+
+def pack(tvhtool, data, packed):
+    """Moves the art, font and texts into a bundle whose index has an entry
+    running past the end of its data file."""
     for d in ("art", "fonts", "loc"):
         shutil.move(os.path.join(data, d), os.path.join(packed, d))
     tool(tvhtool, "bundle", packed, data)
@@ -99,13 +122,6 @@ def main():
     size = os.path.getsize(os.path.join(data, "data0.dat"))
     with open(index, "a") as f:
         f.write("data0.dat,art/cut.dat,0,%d\n" % (size + 100))
-    err = run_and_check(program, config, tmp, "bundle")
-    check("Can't find bundle" not in err, "bundle not installed: %s" % err)
-    cut = err.split("cut ", 1)[1].splitlines()[0] if "cut " in err else ""
-    check("Unexpected end of file in" in cut and "art/cut.dat" in cut,
-          "entry past the end of its data file not reported: %r" % cut)
-    shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
 
 
 def run_and_check(program, config, tmp, label):

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The game's drawing passes in the real program on the shader renderer:
+"""The game's drawing passes in the real program on each OpenGL renderer:
 scripts build a small scene, the last frame is saved as a PNG and its pixels
 are checked. The art is made here and packed by tvhtool. Usage:
 drawing_test.py CASE PROGRAM TVHTOOL SHADERS. Run under xvfb-run with
@@ -13,7 +13,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tvhtest import check, check_pixels, read_png, run_program  # noqa: E402
+from tvhtest import check, check_pixels, for_each_renderer, read_png, run_program  # noqa: E402
 
 WIDTH, HEIGHT = 320, 240
 RED, GREEN, BLUE = (255, 0, 0), (0, 255, 0), (0, 0, 255)
@@ -90,6 +90,7 @@ def case(function):
 class Game:
     def __init__(self, program, tvhtool, shaders, tmp):
         self.program, self.tvhtool, self.tmp = program, tvhtool, tmp
+        self.renderer = "gl2"
         self.data = os.path.join(tmp, "data")
         shutil.copytree(shaders, os.path.join(self.data, "shaders"))
         self.make_art()
@@ -130,9 +131,9 @@ class Game:
             self.tool("encrypt", "--key", "script", os.path.join(plain, name), os.path.join(scripts, name))
         config = os.path.join(self.tmp, "config.lua")
         with open(config, "w") as f:
-            f.write('name = "drawing test"\nwidth = %d\nheight = %d\nrenderer = { "gl2" }\nsingleton = false\n'
+            f.write('name = "drawing test"\nwidth = %d\nheight = %d\nrenderer = { "%s" }\nsingleton = false\n'
                     'publisher = "TvhTest"\nproduct = "Drawing"\ndatapath = "data/"\nscriptPath = "scripts"\n'
-                    'deviceModel = "desktop"\n' % (WIDTH, HEIGHT))
+                    'deviceModel = "desktop"\n' % (WIDTH, HEIGHT, self.renderer))
         shot = os.path.join(self.tmp, "shot.png")
         p = run_program(self.program, config, self.tmp, frames=frames, fixed_dt=0.025, screenshot=shot)
         check(p.returncode == 0, "exit code %d: %s" % (p.returncode, p.stderr))
@@ -303,7 +304,12 @@ def main():
     name, program, tvhtool, shaders = sys.argv[1:5]
     tmp = tempfile.mkdtemp(prefix="drawing_")
     try:
-        CASES[name](Game(program, tvhtool, shaders, tmp))
+        game = Game(program, tvhtool, shaders, tmp)
+
+        def run_case(renderer):
+            game.renderer = renderer
+            CASES[name](game)
+        for_each_renderer(run_case)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     print("PASS")

@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tvhtest import check, check_pixels, pixel, read_png, run_program, write_png  # noqa: E402
+from tvhtest import check, check_pixels, for_each_renderer, pixel, read_png, run_program, write_png  # noqa: E402
 
 WIDTH, HEIGHT = 160, 120
 
@@ -76,11 +76,17 @@ def main():
     for name in ("gamelogic.lua", "starLimits.lua", "loadlist.lua"):
         tool(tvhtool, "encrypt", "--key", "script", os.path.join(plain, name), os.path.join(data, "scripts", name))
 
+    for_each_renderer(lambda renderer: check_renderer(program, tmp, renderer))
+    shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS")
+
+
+def check_renderer(program, tmp, renderer):
     config = os.path.join(tmp, "config.lua")
     with open(config, "w") as f:
-        f.write('name = "particles test"\nwidth = %d\nheight = %d\nrenderer = { "gl2" }\n'
+        f.write('name = "particles test"\nwidth = %d\nheight = %d\nrenderer = { "%s" }\n'
                 'publisher = "TvhTest"\nproduct = "Particles"\ndatapath = "data/"\nscriptPath = "scripts"\n'
-                'deviceModel = "desktop"\n' % (WIDTH, HEIGHT))
+                'deviceModel = "desktop"\n' % (WIDTH, HEIGHT, renderer))
     shot = os.path.join(tmp, "shot.png")
     p = run_program(program, config, tmp, frames=3, fixed_dt=0.02, screenshot=shot)
     check(p.returncode == 0, "exit code %d: %s" % (p.returncode, p.stderr[-3000:]))
@@ -114,8 +120,6 @@ def main():
                   and pixel(rows, x, y)[1] < 100]
     check(len(red_pixels) > 400 and all(10 < x < 50 and 40 < y < 80 for x, y in red_pixels),
           "red pixels (%d) away from the in-game particle" % len(red_pixels))
-    shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS")
 
 
 main()

@@ -25,9 +25,17 @@ TEST(GL1VersionTest, OpenGL13OrLaterIsRequired) {
         const char* version;
         bool accepted;
     } cases[] = {
-        {"1.2", false},         {"1.2.1 Fake Driver", false}, {"1.1.0", false}, {"0.9", false},
-        {"", false},            {"OpenGL ES 2.0", false},     {"1.", false},    {"1.3", true},
-        {"1.4.0 Vendor", true}, {"2.1 Mesa 22.3.6", true},    {"4.6 (Compatibility Profile) Mesa", true},
+        {"1.2", false},
+        {"1.2.1 Fake Driver", false},
+        {"1.1.0", false},
+        {"0.9", false},
+        {"", false},
+        {"OpenGL ES 2.0", false},
+        {"1.", false},
+        {"1.3", true},
+        {"1.4.0 Vendor", true},
+        {"2.1 Mesa 22.3.6", true},
+        {"4.6 (Compatibility Profile) Mesa", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs tarvenholt on the drawing fixture with the OpenGL 2.0 renderer and
+"""Runs tarvenholt on the drawing fixture with each OpenGL renderer and
 checks the screenshot pixel by pixel. Usage: draw_script_test.py PROGRAM
 FIXTURE_DIR GAME_DATA_DIR. Run under xvfb-run."""
 import os
@@ -7,17 +7,22 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tvhtest import check, check_pixels, pixel, read_png, run_program  # noqa: E402
+from tvhtest import check, check_pixels, for_each_renderer, pixel, read_png, run_program  # noqa: E402
 
 
 def main():
     program, fixture, data = sys.argv[1:4]
+    for_each_renderer(lambda renderer: check_renderer(program, fixture, data, renderer))
+    print("PASS")
+
+
+def check_renderer(program, fixture, data, renderer):
     with tempfile.TemporaryDirectory() as tmp:
         config = os.path.join(tmp, "config.lua")
         with open(config, "w") as f:
-            f.write('name = "draw test"\nwidth = 64\nheight = 48\nrenderer = { "gl2" }\n'
+            f.write('name = "draw test"\nwidth = 64\nheight = 48\nrenderer = { "%s" }\n'
                     'publisher = "TvhTest"\nproduct = "Draw"\ndatapath = "%s/"\nscriptPath = "%s"\n'
-                    % (data, fixture))
+                    % (renderer, data, fixture))
         shot = os.path.join(tmp, "shot.png")
         p = run_program(program, config, tmp, frames=2, screenshot=shot)
         check(p.returncode == 0, "exit code %d: %s" % (p.returncode, p.stderr[-2000:]))
@@ -38,7 +43,6 @@ def main():
         line = [pixel(rows, 30, y) for y in (39, 40)]
         check((255, 255, 0) in line, "yellow line missing at x 30: %r" % line)
         check(pixel(rows, 30, 44) == (0, 0, 0), "line too thick: %r" % (pixel(rows, 30, 44),))
-    print("PASS")
 
 
 main()

@@ -19,9 +19,26 @@ HEADLESS = {"TARVENHOLT_HEADLESS": "1", "LIBGL_ALWAYS_SOFTWARE": "1", "SDL_AUDIO
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
+# The renderers the screenshot tests run on, each with the same expected pixels.
+RENDERERS = ("gl2", "gl1")
+
+# What a failure message starts with (the renderer being checked).
+_subject = ""
+
+
 def fail(text):
-    print("FAIL: " + text)
+    print("FAIL: " + (_subject + ": " if _subject else "") + text)
     sys.exit(1)
+
+
+def for_each_renderer(function):
+    """Calls function(renderer) with the short name of each of RENDERERS;
+    a failure meanwhile names the renderer."""
+    global _subject
+    for renderer in RENDERERS:
+        _subject = renderer
+        function(renderer)
+    _subject = ""
 
 
 def check(condition, text):

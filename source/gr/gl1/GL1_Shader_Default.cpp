@@ -15,9 +15,7 @@ bool is(const char* name, const char* wanted) { return name && std::strcmp(name,
 
 void copy4(float* to, const float* from) { std::memcpy(to, from, 4 * sizeof(float)); }
 
-GLuint textureObject(Texture* texture) {
-    return texture ? static_cast<GL_Texture*>(texture)->textureObject() : 0;
-}
+GLuint textureObject(Texture* texture) { return texture ? static_cast<GL_Texture*>(texture)->textureObject() : 0; }
 
 math::float4x4 toMatrix(const ViewTransform& view) {
     math::float4x4 m = math::float4x4::identity();
