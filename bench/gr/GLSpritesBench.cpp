@@ -1,7 +1,7 @@
-// Frames per second drawing K rotated sprites of one image through the
-// OpenGL 2.0 renderer, presented to a window (run under Xvfb with llvmpipe).
+// Frames per second drawing K rotated sprites of one image through each
+// OpenGL renderer, presented to a window (run under Xvfb with llvmpipe).
+#include "gr/CreateContext.h"
 #include "gr/Image.h"
-#include "gr/gl/GL_Context.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -11,16 +11,18 @@
 
 namespace {
 
-void BM_GLRotatedSprites(benchmark::State& state) {
+void BM_GLRotatedSprites(benchmark::State& state, gr::RendererType renderer) {
     const int sprites = static_cast<int>(state.range(0));
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    gr::setWindowAttributes();
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
     {
-        lang::Ptr<gr::GL_Context> context = new gr::GL_Context(window);
+        lang::Array<int> kinds;
+        kinds.add(renderer);
+        lang::Ptr<gr::Context> context = gr::createContext(kinds, window, 0);
         SDL_GL_SetSwapInterval(0);
         const char* source = std::getenv("TVH_SOURCE_DIR");
         context->setShaderPath(lang::String(source ? source : ".") + "/game/shaders/");
@@ -50,6 +52,17 @@ void BM_GLRotatedSprites(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
-BENCHMARK(BM_GLRotatedSprites)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GLRotatedSprites, gl2, gr::RENDERER_GL2)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_GLRotatedSprites, gl1, gr::RENDERER_GL1)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
