@@ -228,6 +228,41 @@ TEST_F(GL1ContextTest, SecondTextureCutsOutByItsAlpha) {
     EXPECT_NEAR(128, int(pixel(W - 12, 20) & 0xFF), 3);
 }
 
+TEST_F(GL1ContextTest, LitTemplatesShadeByTheNormal) {
+    // Light 0 shines along +z; the left triangle faces it, the right one faces away.
+    lang::Ptr<gr::Shader> shader = context->createShader("shaders/diff-plain");
+    const float light[4] = {0, 0, 1, 0}, red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 0.5f, 1};
+    shader->setVector("LIGHTP0", light);
+    shader->setVector("DIFFUSEC", red);
+    shader->setVector("AMBIENTC", blue);
+    gr::VertexFormat f;
+    f.addPosition().addNormal();
+    lang::Ptr<gr::Primitive> p = context->createPrimitive(gr::PRIM_TRI, f, 6, 0, 0);
+    // Two clockwise triangles: the left and the right half of the window.
+    const float pos[24] = {-1, 1, 0, 1, 0, 1, 0, 1, -1, -1, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, -1, 0, 1};
+    const float normals[24] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0};
+    p->setVertexPositions(0, pos, 6);
+    p->setVertexNormals(0, normals, 6);
+    p->setVertexRangeBegin(0);
+    p->setVertexRangeEnd(6);
+    p->setShader(shader.get());
+    context->clear(0xFF000000);
+    shader->begin();
+    shader->beginPass(0);
+    p->render();
+    shader->endPass();
+    shader->end();
+    grab();
+    // Global ambient 0.2 everywhere, light 0's ambient adds blue, its diffuse
+    // colour only where the face looks at the light.
+    const uint32_t lit = pixel(6, 6), unlit = pixel(40, 6);
+    EXPECT_EQ(255u, lit >> 16);
+    EXPECT_NEAR(51, int(unlit >> 16), 3);
+    EXPECT_NEAR(51, int((lit >> 8) & 0xFF), 3);
+    EXPECT_NEAR(178, int(lit & 0xFF), 3);
+    EXPECT_NEAR(178, int(unlit & 0xFF), 3);
+}
+
 TEST_F(GL1ContextTest, UnchangedMatrixIsNotLoadedAgain) {
     gr::GL1_StateCache& fixed = context->fixedState();
     math::float4x4 m = math::float4x4::identity();
