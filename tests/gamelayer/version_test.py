@@ -210,7 +210,9 @@ def case_query_no_server(game):
 def case_updater_exit(game):
     for code, flag in ((0, "true"), (1, "false")):
         game.updater("exit %d" % code)
-        r = game.run(game.config("version_check"), 15)
+        # Five frames a second leave the spawned shell two seconds to answer
+        # by frame 10, even on a loaded machine.
+        r = game.run(game.config("version_check", frame_rate=5), 15)
         expect_clean_exit(r)
         check(game.note("args") == "/justcheck", "updater arguments: %r" % game.note("args"))
         heard = r.lines("updateAvailable")
