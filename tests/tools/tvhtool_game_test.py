@@ -5,6 +5,7 @@ what the source no longer has, and --check on the result.
 Usage: tvhtool_game_test.py TVHTOOL TARVENHOLT."""
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -36,7 +37,8 @@ def check_help(tvhtool):
 
 
 def check_svg_sheet_and_programs(tvhtool, game, out):
-    """A sheet drawn from SVG with a pivot, and an outside program writing into the data folder."""
+    """A sheet drawn from SVG with a pivot, an outside program writing into the data folder, a font with
+    several ranges and a folder of text sets, built with SRC and OUT given relative to the working folder."""
     os.makedirs(os.path.join(game, "art"))
     with open(os.path.join(game, "art", "dot.svg"), "w") as f:
         f.write('<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" height="4" '
@@ -46,9 +48,18 @@ def check_svg_sheet_and_programs(tvhtool, game, out):
         original = f.read()
     with open(description, "a") as f:
         f.write('sheets[#sheets + 1] = { from = "art", to = "images/art.dat", svg = { dot = { "dot.svg", 20, 10, 3, 4 } } }\n'
-                'run = { { "sh", "-c", "echo made > \\"$1/made.txt\\"", "sh", "{data}" } }\n')
-    p = run(tvhtool, "build", game, out)
+                'run = { { "sh", "-c", "echo made > \\"$1/made.txt\\"", "sh", "{data}" } }\n'
+                'fonts[#fonts + 1] = { to = "fonts/latin.fnt", size = 12, ranges = { "32-126", "160-255" } }\n'
+                'texts[#texts + 1] = { from = "lang", to = "texts" }\n')
+    os.makedirs(os.path.join(game, "lang"))
+    for name in ("menu.lua", "level_end.lua"):
+        with open(os.path.join(game, "lang", name), "w") as f:
+            f.write('languages = { "en_EN", "de_DE" }\ntexts = { PLAY = { en_EN = "Play", de_DE = "Spielen" } }\n')
+    p = run(tvhtool, "build", os.path.basename(game), os.path.basename(out), cwd=os.path.dirname(game))
     check(p.returncode == 0, "build with an SVG sheet: %s" % p.stderr)
+    check(re.search(r"latin\.fnt: 191 glyphs", p.stdout), "the font lacks its second range:\n%s" % p.stdout)
+    for name in ("MENU.dat", "LEVEL_END.dat", "TEXTS_BASIC.dat"):
+        check(os.path.exists(os.path.join(out, "data", "texts", name)), "text set %s not built" % name)
     with open(os.path.join(out, "data", "images", "art.dat"), "rb") as f:
         sheet = f.read()
     at = sheet.find(b"\x00\x03dot")
@@ -60,6 +71,7 @@ def check_svg_sheet_and_programs(tvhtool, game, out):
     check(not os.path.exists(os.path.join(out, ".tvhtool-sprites")), "the drawn images were left behind")
     with open(description, "w") as f:
         f.write(original)
+    shutil.rmtree(os.path.join(game, "lang"))
 
 
 def check_new_and_build(tvhtool, program, tmp):

@@ -14,6 +14,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -154,7 +155,10 @@ void checkCompiles(const std::vector<uint8_t>& text, const std::string& name) {
 
 class Build {
 public:
-    Build(const fs::path& src, const fs::path& out) : m_src(src), m_out(out), m_d((src / "build.lua").string()) {}
+    // Absolute, because outside programs run in SRC while the paths they are
+    // given were made relative to where the tool started.
+    Build(const fs::path& src, const fs::path& out)
+        : m_src(fs::absolute(src)), m_out(fs::absolute(out)), m_d((src / "build.lua").string()) {}
 
     void run();
 
@@ -292,6 +296,28 @@ void Build::sheets() {
     });
 }
 
+// The texts of the list under key of the table at index, or none when absent.
+std::vector<std::string> textList(LuaDescription& d, int index, const char* key) {
+    lua_State* L = d.state();
+    lua_getfield(L, index, key);
+    std::vector<std::string> items;
+    if (!lua_isnil(L, -1) && !lua_istable(L, -1))
+        d.fail(std::string("\"") + key + "\" must be a list of texts");
+    for (int i = 1; lua_istable(L, -1); ++i) {
+        lua_rawgeti(L, -1, i);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (lua_type(L, -1) != LUA_TSTRING)
+            d.fail(std::string("\"") + key + "\" must be a list of texts");
+        items.push_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return items;
+}
+
 void Build::fonts() {
     forEachEntry(m_d, "fonts", [&](int index) {
         Fields f(m_d, index);
@@ -299,6 +325,8 @@ void Build::fonts() {
         std::string face = f.text("face", "");
         if (!face.empty())
             args.insert(args.end(), {"--face", face});
+        for (const std::string& range : textList(m_d, index, "ranges"))
+            args.insert(args.end(), {"--range", range});
         std::string chars = f.text("chars", "");
         if (!chars.empty())
             args.insert(args.end(), {"--chars", chars});
@@ -307,10 +335,29 @@ void Build::fonts() {
     });
 }
 
+// A text group set is registered under its file's base name, which the
+// scripts spell in capitals; a folder's files are named so that adding one
+// needs no change here.
+std::string setFileName(const fs::path& source) {
+    std::string name = source.stem().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name + ".dat";
+}
+
 void Build::texts() {
     forEachEntry(m_d, "texts", [&](int index) {
         Fields f(m_d, index);
-        runCommand("texts", {(m_src / f.text("from")).string(), (m_data / f.text("to")).string()});
+        fs::path from = m_src / f.text("from"), to = m_data / f.text("to");
+        std::error_code ec;
+        if (!fs::is_directory(from, ec)) {
+            runCommand("texts", {from.string(), to.string()});
+            return;
+        }
+        std::vector<fs::path> files = luaFiles(from);
+        for (const fs::path& file : files)
+            runCommand("texts", {file.string(), (to / setFileName(file)).string()});
+        std::printf("texts: %zu sets from %s\n", files.size(), f.text("from").c_str());
     });
 }
 
