@@ -104,5 +104,6 @@ local sprites = {
 }
 sheets = { { from = "art", to = "images/demo.dat", svg = sprites } }
 
--- Effects as mono WAV, the music as stereo MP3, made with sox and lame.
-run = { { "sh", "sounds/make-sounds.sh", "{data}/sounds" } }
+-- Effects as mono WAV, the music as stereo MP3, made with sox and lame;
+-- made again only when the script changes.
+run = { { "sh", "sounds/make-sounds.sh", "{data}/sounds", inputs = { "sounds" }, output = "sounds" } }

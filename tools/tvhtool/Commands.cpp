@@ -44,8 +44,11 @@ const Command commands[] = {
      "  texts = { { from = \"texts.lua\", to = \"texts/TEXTS_BASIC.dat\" } }  (tvhtool texts); with\n"
      "           from a folder, each of its .lua files becomes a set named in capitals: menu.lua -> to/MENU.dat\n"
      "  run = { { \"sh\", \"make-sounds.sh\", \"{data}/sounds\" } }  programs run in SRC; {src} {out} {data}\n"
+     "           stand for the folders; with inputs = { \"sounds\" } (in SRC) and output = \"sounds\" (the folder\n"
+     "           it fills below data) it runs only when an input or argument changed, else its last output is used\n"
      "  bundle = false           true packs the data folder into data files and bundleIndex.idx\n"
-     "Every key but config is optional. OUT's data folder is replaced when an earlier build made it.\n\n"
+     "Every key but config is optional. OUT's data folder is replaced when an earlier build made it; SVG\n"
+     "drawings and program outputs are kept in OUT/.tvhtool-cache and redone when their sources change.\n\n"
      "example:\n  tvhtool build mygame mygame-build\n",
      runBuild},
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
