@@ -186,9 +186,8 @@ private:
 };
 
 std::string Build::expand(std::string text) const {
-    const std::pair<std::string, std::string> names[] = {{"{src}", fs::absolute(m_src).string()},
-                                                         {"{out}", fs::absolute(m_out).string()},
-                                                         {"{data}", fs::absolute(m_data).string()}};
+    const std::pair<std::string, std::string> names[] = {
+        {"{src}", m_src.string()}, {"{out}", m_out.string()}, {"{data}", m_data.string()}};
     for (const auto& [name, value] : names) {
         for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
             text.replace(at, name.size(), value);
