@@ -15,12 +15,14 @@ levels = { { from = "levels", to = "levels" } }
 copy = { { from = "shaders", to = "shaders" } }
 texts = { { from = "texts", to = "texts" } }
 
--- The texts are English and German, so the fonts carry Latin-1 as well.
+-- The texts are English and German, so the fonts carry Latin-1 as well,
+-- and the dashes, quotation marks and ellipsis of written German and English.
+local face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 local latin1 = { "32-126", "160-255" }
+local punctuation = "–—‘’‚“”„…•€"
 fonts = {
-    { to = "fonts/hud.fnt", size = 20, face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", ranges = latin1 },
-    { to = "fonts/title.fnt", size = 40, face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-      ranges = latin1 },
+    { to = "fonts/hud.fnt", size = 20, face = face, ranges = latin1, chars = punctuation },
+    { to = "fonts/title.fnt", size = 40, face = face, ranges = latin1, chars = punctuation },
 }
 
 -- Sprites: name = { source, width, height [, pivotX, pivotY] } in pixels,

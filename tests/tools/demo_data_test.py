@@ -3,7 +3,7 @@
 scripts ask for by name: every sprite at its agreed size (theme layers with
 their pivot on the ground's top), every effect a mono 16-bit WAV at the
 mixer's rate, the two pieces of music stereo MP3s of 20 to 40 seconds, and
-both fonts with the Latin-1 letters of the German texts.
+both fonts with the Latin-1 letters and the quotation marks of the German texts.
 Usage: demo_data_test.py GAME_DIR TVHTOOL."""
 import os
 import struct
@@ -33,7 +33,7 @@ EFFECTS = ["impact", "destroy", "throw", "wood_rolling", "rock_rolling", "light_
            "bird_hit", "split", "boost", "click", "win", "lose", "star", "stretch"]
 MUSIC = ["music_menu", "music_level"]
 FONTS = {"hud": 20, "title": 40}
-GERMAN = "äöüÄÖÜßé"
+GERMAN = "äöüÄÖÜßé„“…–"
 
 
 def chunk(path, tag):
