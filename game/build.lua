@@ -64,6 +64,7 @@ local sprites = {
     grass_front = { "grass_front.svg", 512, 96, 0, 12 },
     sun = { "sun.svg", 192, 192 },
     -- the canyon
+    wisps = { "wisps.svg", 1024, 280, 0, 840 },
     mesas_far = { "mesas_far.svg", 1024, 320, 0, 280 },
     mesas_near = { "mesas_near.svg", 1024, 280, 0, 220 },
     sand_front = { "sand_front.svg", 512, 96, 0, 12 },

@@ -29,6 +29,7 @@ canyon = {
     skyColor = { r = 244, g = 190, b = 130 },
     groundColor = { r = 160, g = 82, b = 45 },
     bgLayers = {
+        { "clouds", "wisps", 0.1, 0.5, 2 },
         { "far mesas", "mesas_far", 0.3, 0.5 },
         { "near mesas", "mesas_near", 0.6, 0.5 },
     },
