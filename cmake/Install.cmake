@@ -11,9 +11,9 @@ file(RELATIVE_PATH TVH_DEMO_FROM_BIN ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BIN
 target_compile_definitions(tarvenholt PRIVATE TVH_DEMO_FROM_BIN="${TVH_DEMO_FROM_BIN}")
 
 install(TARGETS tarvenholt tvhtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The demo as the build made it for `make run`, without the intermediate images.
+# The demo as the build made it for `make run`, without the build's own marks.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/game/ DESTINATION ${TVH_DEMO_INSTALL_DIR}
-        PATTERN art EXCLUDE)
+        PATTERN .tvhtool-* EXCLUDE)
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/desktop/tarvenholt.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

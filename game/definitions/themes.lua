@@ -23,3 +23,15 @@ dusk = {
     },
     fgLayers = { { "grass", "grass_front", 1, 0.5 } },
 }
+-- The canyon: a warm evening sky over red mesas, sand along the ground's top
+-- and red earth below it.
+canyon = {
+    skyColor = { r = 244, g = 190, b = 130 },
+    groundColor = { r = 160, g = 82, b = 45 },
+    bgLayers = {
+        { "clouds", "wisps", 0.1, 0.5, 2 },
+        { "far mesas", "mesas_far", 0.3, 0.5 },
+        { "near mesas", "mesas_near", 0.6, 0.5 },
+    },
+    fgLayers = { { "sand", "sand_front", 1, 0.5 } },
+}

@@ -5,6 +5,7 @@ what the source no longer has, and --check on the result.
 Usage: tvhtool_game_test.py TVHTOOL TARVENHOLT."""
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -36,19 +37,39 @@ def check_help(tvhtool):
 
 
 def check_svg_sheet_and_programs(tvhtool, game, out):
-    """A sheet drawn from SVG with a pivot, and an outside program writing into the data folder."""
+    """A sheet drawn from SVG with a pivot, outside programs writing into the data folder, a font with
+    several ranges and a folder of text sets, built with SRC and OUT given relative to the working folder;
+    a rebuild draws again only what changed and runs a program with inputs only when they changed."""
     os.makedirs(os.path.join(game, "art"))
-    with open(os.path.join(game, "art", "dot.svg"), "w") as f:
+    dot = os.path.join(game, "art", "dot.svg")
+    with open(dot, "w") as f:
         f.write('<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" height="4" '
                 'fill="#ff0000"/></svg>\n')
     description = os.path.join(game, "build.lua")
     with open(description) as f:
         original = f.read()
+    counting = 'echo x >> \\"$1/runs.txt\\"; mkdir -p \\"$2\\"; echo made > \\"$2/made.txt\\"'
     with open(description, "a") as f:
         f.write('sheets[#sheets + 1] = { from = "art", to = "images/art.dat", svg = { dot = { "dot.svg", 20, 10, 3, 4 } } }\n'
-                'run = { { "sh", "-c", "echo made > \\"$1/made.txt\\"", "sh", "{data}" } }\n')
-    p = run(tvhtool, "build", game, out)
-    check(p.returncode == 0, "build with an SVG sheet: %s" % p.stderr)
+                'run = { { "sh", "-c", "echo made > \\"$1/made.txt\\"", "sh", "{data}" },\n'
+                '        { "sh", "-c", "%s", "sh", "{out}", "{data}/made", inputs = { "art" }, output = "made" } }\n'
+                'fonts[#fonts + 1] = { to = "fonts/latin.fnt", size = 12, ranges = { "32-126", "160-255" } }\n'
+                'texts[#texts + 1] = { from = "lang", to = "texts" }\n' % counting)
+    os.makedirs(os.path.join(game, "lang"))
+    for name in ("menu.lua", "level_end.lua"):
+        with open(os.path.join(game, "lang", name), "w") as f:
+            f.write('languages = { "en_EN", "de_DE" }\ntexts = { PLAY = { en_EN = "Play", de_DE = "Spielen" } }\n')
+
+    def build():
+        p = run(tvhtool, "build", os.path.basename(game), os.path.basename(out), cwd=os.path.dirname(game))
+        check(p.returncode == 0, "build with an SVG sheet: %s" % p.stderr)
+        check(open(os.path.join(out, "data", "made", "made.txt")).read() == "made\n", "the cached program's output")
+        return p.stdout, open(os.path.join(out, "runs.txt")).read().count("x")
+
+    stdout, runs = build()
+    check(re.search(r"latin\.fnt: 191 glyphs", stdout), "the font lacks its second range:\n%s" % stdout)
+    for name in ("MENU.dat", "LEVEL_END.dat", "TEXTS_BASIC.dat"):
+        check(os.path.exists(os.path.join(out, "data", "texts", name)), "text set %s not built" % name)
     with open(os.path.join(out, "data", "images", "art.dat"), "rb") as f:
         sheet = f.read()
     at = sheet.find(b"\x00\x03dot")
@@ -58,8 +79,18 @@ def check_svg_sheet_and_programs(tvhtool, game, out):
     with open(os.path.join(out, "data", "made.txt")) as f:
         check(f.read() == "made\n", "the outside program did not write into the data folder")
     check(not os.path.exists(os.path.join(out, ".tvhtool-sprites")), "the drawn images were left behind")
+    check(runs == 1 and "svg: 1 sprites drawn" in stdout, "first build: %d runs\n%s" % (runs, stdout))
+
+    stdout, runs = build()
+    check(runs == 1 and "svg: 0 sprites drawn, 1 unchanged" in stdout, "unchanged rebuild: %d runs\n%s" % (runs, stdout))
+    later = os.path.getmtime(dot) + 10
+    os.utime(dot, (later, later))
+    stdout, runs = build()
+    check(runs == 2 and "svg: 1 sprites drawn" in stdout, "rebuild after an edit: %d runs\n%s" % (runs, stdout))
+
     with open(description, "w") as f:
         f.write(original)
+    shutil.rmtree(os.path.join(game, "lang"))
 
 
 def check_new_and_build(tvhtool, program, tmp):

@@ -3,6 +3,7 @@
 // the keys). Each step is one of the other commands (encrypt, level, sheet,
 // font, texts, bundle) or a copy, so a game built here and one built step by
 // step are the same.
+#include "BuildCache.h"
 #include "Command.h"
 #include "DataCrypt.h"
 #include "LuaDescription.h"
@@ -14,6 +15,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -154,13 +156,18 @@ void checkCompiles(const std::vector<uint8_t>& text, const std::string& name) {
 
 class Build {
 public:
-    Build(const fs::path& src, const fs::path& out) : m_src(src), m_out(out), m_d((src / "build.lua").string()) {}
+    // Absolute, because outside programs run in SRC while the paths they are
+    // given were made relative to where the tool started.
+    Build(const fs::path& src, const fs::path& out)
+        : m_src(fs::absolute(src)), m_out(fs::absolute(out)), m_d((src / "build.lua").string()),
+          m_cache(m_out / ".tvhtool-cache") {}
 
     void run();
 
 private:
     fs::path m_src, m_out, m_data;
     LuaDescription m_d;
+    BuildCache m_cache;
 
     std::string relativeToSrc(const fs::path& p) const { return fs::relative(p, m_src).generic_string(); }
     // "{src}", "{out}" and "{data}" in a command's arguments.
@@ -170,6 +177,7 @@ private:
     void scripts();
     void levels();
     void copies();
+    void drawSprites(const fs::path& from, const fs::path& images, const std::string& sheet);
     void sheets();
     void fonts();
     void texts();
@@ -178,9 +186,8 @@ private:
 };
 
 std::string Build::expand(std::string text) const {
-    const std::pair<std::string, std::string> names[] = {{"{src}", fs::absolute(m_src).string()},
-                                                         {"{out}", fs::absolute(m_out).string()},
-                                                         {"{data}", fs::absolute(m_data).string()}};
+    const std::pair<std::string, std::string> names[] = {
+        {"{src}", m_src.string()}, {"{out}", m_out.string()}, {"{data}", m_data.string()}};
     for (const auto& [name, value] : names) {
         for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
             text.replace(at, name.size(), value);
@@ -245,10 +252,51 @@ void Build::copies() {
     });
 }
 
+// Draws the sprites of the svg table on top of the stack into images, each
+// SVG file of from at its size; a drawing whose file and size are as at the
+// last build comes from the cache.
+void Build::drawSprites(const fs::path& from, const fs::path& images, const std::string& sheet) {
+    lua_State* L = m_d.state();
+    int drawn = 0, kept = 0;
+    for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
+        lua_rawgeti(L, -1, 1);
+        lua_rawgeti(L, -2, 2);
+        lua_rawgeti(L, -3, 3);
+        if (lua_type(L, -5) != LUA_TSTRING || !lua_isstring(L, -3) || !lua_isnumber(L, -2) || !lua_isnumber(L, -1))
+            m_d.fail("each svg entry must be name = { \"file.svg\", width, height [, pivotX, pivotY] }");
+        std::string name = lua_tostring(L, -5), file = lua_tostring(L, -3);
+        std::string width = std::to_string(lua_tointeger(L, -2)), height = std::to_string(lua_tointeger(L, -1));
+        lua_pop(L, 3);
+        std::string slot = sheet + "/" + name, png = name + ".png";
+        std::string stamp = BuildCache::stamp({from / file}, width + " x " + height);
+        if (m_cache.fresh(slot, stamp)) {
+            ++kept;
+        } else {
+            m_cache.clear(slot);
+            runProgram({"rsvg-convert", "-w", width, "-h", height, "-o", (m_cache.folder(slot) / png).string(),
+                        (from / file).string()},
+                       m_src);
+            m_cache.keep(slot, stamp);
+            ++drawn;
+        }
+        fs::copy_file(m_cache.folder(slot) / png, images / png, fs::copy_options::overwrite_existing);
+        // Optional fourth and fifth numbers: the pivot, else the centre.
+        lua_rawgeti(L, -1, 4);
+        lua_rawgeti(L, -2, 5);
+        if (lua_isnumber(L, -2) && lua_isnumber(L, -1)) {
+            std::string pivot = std::to_string(lua_tointeger(L, -2)) + " " + std::to_string(lua_tointeger(L, -1));
+            writeFileBytes(images / (name + ".pivot"), std::vector<uint8_t>(pivot.begin(), pivot.end()));
+        }
+        lua_pop(L, 2);
+    }
+    std::printf("svg: %d sprites drawn, %d unchanged since the last build\n", drawn, kept);
+}
+
 // A sheet's images are the PNGs of `from`, or, with an `svg` table of
 // name = { file, width, height [, pivotX, pivotY] }, those SVG files of
 // `from` drawn at that size.
 void Build::sheets() {
+    int count = 0;
     forEachEntry(m_d, "sheets", [&](int index) {
         Fields f(m_d, index);
         fs::path from = m_src / f.text("from");
@@ -261,35 +309,35 @@ void Build::sheets() {
             images = m_out / ".tvhtool-sprites";
             fs::remove_all(images);
             fs::create_directories(images);
-            for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
-                lua_rawgeti(L, -1, 1);
-                lua_rawgeti(L, -2, 2);
-                lua_rawgeti(L, -3, 3);
-                if (lua_type(L, -5) != LUA_TSTRING || !lua_isstring(L, -3) || !lua_isnumber(L, -2) ||
-                    !lua_isnumber(L, -1))
-                    m_d.fail("each svg entry must be name = { \"file.svg\", width, height [, pivotX, pivotY] }");
-                std::string name = lua_tostring(L, -5), file = lua_tostring(L, -3);
-                std::string width = std::to_string(lua_tointeger(L, -2)), height = std::to_string(lua_tointeger(L, -1));
-                lua_pop(L, 3);
-                runProgram({"rsvg-convert", "-w", width, "-h", height, "-o", (images / (name + ".png")).string(),
-                            (from / file).string()},
-                           m_src);
-                // Optional fourth and fifth numbers: the pivot, else the centre.
-                lua_rawgeti(L, -1, 4);
-                lua_rawgeti(L, -2, 5);
-                if (lua_isnumber(L, -2) && lua_isnumber(L, -1)) {
-                    std::string pivot =
-                        std::to_string(lua_tointeger(L, -2)) + " " + std::to_string(lua_tointeger(L, -1));
-                    writeFileBytes(images / (name + ".pivot"), std::vector<uint8_t>(pivot.begin(), pivot.end()));
-                }
-                lua_pop(L, 2);
-            }
+            drawSprites(from, images, "sheet" + std::to_string(++count));
         }
         lua_pop(L, 1);
         runCommand("sheet", {"--padding", padding, images.string(), (m_data / f.text("to")).string()});
         if (svg)
             fs::remove_all(images);
     });
+}
+
+// The texts of the list under key of the table at index, or none when absent.
+std::vector<std::string> textList(LuaDescription& d, int index, const char* key) {
+    lua_State* L = d.state();
+    lua_getfield(L, index, key);
+    std::vector<std::string> items;
+    if (!lua_isnil(L, -1) && !lua_istable(L, -1))
+        d.fail(std::string("\"") + key + "\" must be a list of texts");
+    for (int i = 1; lua_istable(L, -1); ++i) {
+        lua_rawgeti(L, -1, i);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (lua_type(L, -1) != LUA_TSTRING)
+            d.fail(std::string("\"") + key + "\" must be a list of texts");
+        items.push_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return items;
 }
 
 void Build::fonts() {
@@ -299,6 +347,8 @@ void Build::fonts() {
         std::string face = f.text("face", "");
         if (!face.empty())
             args.insert(args.end(), {"--face", face});
+        for (const std::string& range : textList(m_d, index, "ranges"))
+            args.insert(args.end(), {"--range", range});
         std::string chars = f.text("chars", "");
         if (!chars.empty())
             args.insert(args.end(), {"--chars", chars});
@@ -307,14 +357,37 @@ void Build::fonts() {
     });
 }
 
+// A text group set is registered under its file's base name, which the
+// scripts spell in capitals; a folder's files are named so that adding one
+// needs no change here.
+std::string setFileName(const fs::path& source) {
+    std::string name = source.stem().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name + ".dat";
+}
+
 void Build::texts() {
     forEachEntry(m_d, "texts", [&](int index) {
         Fields f(m_d, index);
-        runCommand("texts", {(m_src / f.text("from")).string(), (m_data / f.text("to")).string()});
+        fs::path from = m_src / f.text("from"), to = m_data / f.text("to");
+        std::error_code ec;
+        if (!fs::is_directory(from, ec)) {
+            runCommand("texts", {from.string(), to.string()});
+            return;
+        }
+        std::vector<fs::path> files = luaFiles(from);
+        for (const fs::path& file : files)
+            runCommand("texts", {file.string(), (to / setFileName(file)).string()});
+        std::printf("texts: %zu sets from %s\n", files.size(), f.text("from").c_str());
     });
 }
 
+// With inputs (files or folders of SRC) and output (the folder below the
+// data folder the program fills), a program whose inputs and arguments are
+// as at the last build is not run again: its output comes from the cache.
 void Build::commands() {
+    int count = 0;
     forEachEntry(m_d, "run", [&](int index) {
         lua_State* L = m_d.state();
         std::vector<std::string> args;
@@ -331,8 +404,37 @@ void Build::commands() {
         }
         if (args.empty())
             m_d.fail("a \"run\" entry is empty");
-        runProgram(args, m_src);
-        std::printf("run: %s\n", args[0].c_str());
+        std::string slot = "run" + std::to_string(++count);
+        std::vector<fs::path> inputs;
+        for (const std::string& input : textList(m_d, index, "inputs"))
+            inputs.push_back(m_src / input);
+        std::string output = Fields(m_d, index).text("output", "");
+        if (inputs.empty() || output.empty()) {
+            runProgram(args, m_src);
+            std::printf("run: %s\n", args[0].c_str());
+            return;
+        }
+        std::string joined;
+        for (const std::string& a : args)
+            joined += a + "\n";
+        std::string stamp = BuildCache::stamp(inputs, joined);
+        bool fresh = m_cache.fresh(slot, stamp);
+        if (!fresh) {
+            runProgram(args, m_src);
+            std::error_code ec;
+            if (!fs::is_directory(m_data / output, ec))
+                throw lang::Exception(lang::Format("{0} made no folder \"{1}\" in the data folder, which the "
+                                                   "description names as its output",
+                                                   args[0].c_str(), output.c_str()));
+            m_cache.clear(slot);
+            fs::copy(m_data / output, m_cache.folder(slot), fs::copy_options::recursive);
+            m_cache.keep(slot, stamp);
+        } else {
+            fs::create_directories(m_data / output);
+            fs::copy(m_cache.folder(slot), m_data / output,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        std::printf("run: %s%s\n", args[0].c_str(), fresh ? " (inputs unchanged: its output from the last build)" : "");
     });
 }
 

@@ -39,11 +39,16 @@ const Command commands[] = {
      "  sheets = { { from = \"sprites\", to = \"images/s.dat\", padding = 2 } }  a folder of PNGs (tvhtool sheet);\n"
      "           with svg = { name = { \"file.svg\", width, height [, pivotX, pivotY] } } SVG files drawn\n"
      "           by rsvg-convert\n"
-     "  fonts = { { to = \"fonts/main.fnt\", size = 18, face = \"x.ttf\", chars = \"...\" } }  (tvhtool font)\n"
-     "  texts = { { from = \"texts.lua\", to = \"texts/TEXTS_BASIC.dat\" } }  (tvhtool texts)\n"
+     "  fonts = { { to = \"fonts/main.fnt\", size = 18, face = \"x.ttf\", chars = \"...\",\n"
+     "              ranges = { \"32-126\", \"160-255\" } } }  (tvhtool font)\n"
+     "  texts = { { from = \"texts.lua\", to = \"texts/TEXTS_BASIC.dat\" } }  (tvhtool texts); with\n"
+     "           from a folder, each of its .lua files becomes a set named in capitals: menu.lua -> to/MENU.dat\n"
      "  run = { { \"sh\", \"make-sounds.sh\", \"{data}/sounds\" } }  programs run in SRC; {src} {out} {data}\n"
+     "           stand for the folders; with inputs = { \"sounds\" } (in SRC) and output = \"sounds\" (the folder\n"
+     "           it fills below data) it runs only when an input or argument changed, else its last output is used\n"
      "  bundle = false           true packs the data folder into data files and bundleIndex.idx\n"
-     "Every key but config is optional. OUT's data folder is replaced when an earlier build made it.\n\n"
+     "Every key but config is optional. OUT's data folder is replaced when an earlier build made it; SVG\n"
+     "drawings and program outputs are kept in OUT/.tvhtool-cache and redone when their sources change.\n\n"
      "example:\n  tvhtool build mygame mygame-build\n",
      runBuild},
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",

@@ -17,7 +17,7 @@ bool isHeadless() {
     return !(x11 && *x11) && !(wayland && *wayland);
 }
 
-void showErrorBox(const char* text, const char* caption, SDL_Window* parent) {
+void showErrorBox(const char* text, const char* caption, SDL_Window* parent, ShowMessageBoxFunction show) {
     // The text goes to stderr in any case, so that a game started from a
     // terminal keeps it there; the box offers it for the clipboard, as its
     // own text cannot be selected.
@@ -41,7 +41,7 @@ void showErrorBox(const char* text, const char* caption, SDL_Window* parent) {
     int chosen = CLOSE;
     // The box comes back after a copy, until it is closed; without a
     // clipboard (no video system) there is nothing more to offer.
-    while (SDL_ShowMessageBox(&data, &chosen) == 0 && chosen == COPY) {
+    while (show(&data, &chosen) == 0 && chosen == COPY) {
         if (SDL_SetClipboardText(text) != 0)
             break;
     }

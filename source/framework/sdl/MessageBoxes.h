@@ -3,7 +3,7 @@
 
 #include "lang/Throwable.h"
 
-struct SDL_Window;
+#include <SDL_messagebox.h>
 
 namespace framework {
 
@@ -11,9 +11,13 @@ namespace framework {
 // text to stderr and answer at once, so scripted runs never block.
 bool isHeadless();
 
+// Shows a box and reports the button chosen, as SDL_ShowMessageBox does.
+using ShowMessageBoxFunction = int (*)(const SDL_MessageBoxData* data, int* buttonId);
+
 // An error box: its text also goes to stderr, and a "Copy text" button puts
-// it on the clipboard.
-void showErrorBox(const char* text, const char* caption, SDL_Window* parent);
+// it on the clipboard. Tests answer in place of a player through show.
+void showErrorBox(const char* text, const char* caption, SDL_Window* parent,
+                  ShowMessageBoxFunction show = SDL_ShowMessageBox);
 
 // The Abort/Retry/Ignore box; Ignore when headless or when no box can be shown.
 lang::MessageBoxAnswer showAbortRetryIgnoreBox(const char* text, const char* caption);
