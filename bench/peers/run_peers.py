@@ -7,7 +7,8 @@ Each scene runs in both engines twice, for SHORT and for LONG frames; the CPU
 time (user + system, the whole process with its threads) of the two runs is
 taken from the child's resource usage, and the difference divided by
 LONG - SHORT frames is the cost of one frame with start-up and shut-down
-cancelled. With --repeat R each figure is the smallest of R such differences.
+cancelled. The engines take turns, and with --repeat R (default 2) each run
+length keeps the smallest CPU time of R runs.
 Prints one table: ms per frame of each engine and the ratio Tarvenholt / LOVE.
 """
 import argparse
@@ -152,14 +153,18 @@ def engine_runs(build, work, scene, var, value, width, height):
     return tvh, love
 
 
-def per_frame(run, short, long, repeat):
-    best = None
+def per_frame(engines, short, long, repeat):
+    """ms per frame of each engine. The engines take turns, so that a busy
+    moment of the machine falls on both; each run length keeps its smallest
+    CPU time over the repeats, the least disturbed figure."""
+    best = [[None, None] for _ in engines]
     for _ in range(repeat):
-        a = run(short)
-        b = run(long)
-        cost = (b - a) / (long - short)
-        best = cost if best is None else min(best, cost)
-    return best * 1e3
+        for slot, frames in enumerate((short, long)):
+            for i, run in enumerate(engines):
+                seconds = run(frames)
+                if best[i][slot] is None or seconds < best[i][slot]:
+                    best[i][slot] = seconds
+    return [(b[1] - b[0]) / (long - short) * 1e3 for b in best]
 
 
 def main():
@@ -167,7 +172,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--only", default="", help="run only the scenes whose label contains this")
     parser.add_argument("--frames", default="300,900")
-    parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--repeat", type=int, default=2)
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     if not os.environ.get("PEERS_XVFB"):
@@ -186,8 +191,7 @@ def main():
         if options.only not in label:
             continue
         tvh, love = engine_runs(build, work, scene, var, value, width, height)
-        ours = per_frame(tvh, short, long, options.repeat)
-        theirs = per_frame(love, short, long, options.repeat)
+        ours, theirs = per_frame([tvh, love], short, long, options.repeat)
         print("%-18s %14.3f %12.3f %8.2f" % (label, ours, theirs, ours / theirs), flush=True)
 
 

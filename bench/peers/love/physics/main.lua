@@ -17,6 +17,11 @@ local function box(x, y, w, h, kind, density, friction, restitution)
     local fixture = love.physics.newFixture(body, shape, density)
     fixture:setFriction(friction)
     fixture:setRestitution(restitution)
+    if kind == "dynamic" then
+        -- Tarvenholt's skin adds no mass: the mass and inertia of the w x h box.
+        local mass = density * w * h
+        body:setMassData(0, 0, mass, mass * (w * w + h * h) / 12)
+    end
     body:setAngularDamping(1)
     add(body, {x = x, y = y, angle = 0})
 end
@@ -47,7 +52,8 @@ local steps = 0
 
 function love.update(dt)
     countFrame()
-    world:update(scenes.STEP)
+    -- Tarvenholt steps with 10 velocity and 10 position iterations; the same here.
+    world:update(scenes.STEP, 10, 10)
     steps = steps + 1
     if steps % scenes.CIRCLE_EVERY == 0 and launched < scenes.CIRCLES then
         launch()
