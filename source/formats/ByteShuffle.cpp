@@ -149,8 +149,7 @@ template <int S, int D>
 void shufflePair(uint8_t* dst, const uint8_t* src, int n) {
     constexpr SF::SurfaceFormatType from = BYTE_FORMATS[S], to = BYTE_FORMATS[D];
     constexpr ByteMap map = byteMap(from, to);
-    shuffle<masksOf(from).bytes, masksOf(to).bytes, map.from[0], map.from[1], map.from[2], map.from[3]>(dst, src,
-                                                                                                       n);
+    shuffle<masksOf(from).bytes, masksOf(to).bytes, map.from[0], map.from[1], map.from[2], map.from[3]>(dst, src, n);
 }
 
 using Row = std::array<ByteShuffle, COUNT>;
