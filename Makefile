@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test bench fuzz soak clean format docs install
+.PHONY: all deps configure build run test bench bench-peers fuzz soak clean format docs install
 
 all: build
 
@@ -28,6 +28,13 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# Tarvenholt against LOVE 11.4 on the same scenes under one Xvfb; installs love
+# first. PEERS_ARGS passes options on (--only WORD, --frames SHORT,LONG, --repeat R).
+PEERS_ARGS ?=
+bench-peers: build
+	@scripts/install-deps peers
+	@python3 bench/peers/run_peers.py $(BUILD) $(PEERS_ARGS)
 
 fuzz: deps
 	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -18,6 +19,14 @@
 namespace {
 
 constexpr int FRAMES = 1200;
+
+// This thread's CPU time: unlike the wall clock, it leaves out the time other
+// processes on a busy machine take.
+double threadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 constexpr float DT = 0.0166667f;
 
 // A ground box, N unit boxes in columns ten high, and 20 circles thrown at them.
@@ -53,6 +62,7 @@ void BM_World(benchmark::State& bench) {
     double stepSeconds = 0.0;
     double oursSeconds = 0.0;
     double syncSeconds = 0.0;
+    double syncCpuSeconds = 0.0;
     long frames = 0;
     long luaBytesGrown = 0;
     long syncAllocations = 0;
@@ -72,7 +82,9 @@ void BM_World(benchmark::State& bench) {
             auto t1 = Clock::now();
             int before = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
             long allocations = bench::allocations();
+            double cpu = threadSeconds();
             host.physics.syncObjects(DT);
+            syncCpuSeconds += threadSeconds() - cpu;
             allocations = bench::allocations() - allocations;
             int after = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
             auto t2 = Clock::now();
@@ -103,6 +115,7 @@ void BM_World(benchmark::State& bench) {
     bench.counters["step_ms"] = stepSeconds * 1e3 / static_cast<double>(frames);
     bench.counters["ours_ms"] = oursSeconds * 1e3 / static_cast<double>(frames);
     bench.counters["sync_ms"] = syncSeconds * 1e3 / static_cast<double>(frames);
+    bench.counters["sync_cpu_ms"] = syncCpuSeconds * 1e3 / static_cast<double>(frames);
     bench.counters["ours_per_step"] = oursSeconds / stepSeconds;
     bench.counters["lua_bytes_grown_in_sync"] = static_cast<double>(luaBytesGrown);
     bench.counters["native_allocs_in_sync"] = static_cast<double>(syncAllocations);

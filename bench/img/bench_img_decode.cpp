@@ -1,16 +1,22 @@
-// Decode time per megapixel for PNG, JPEG and TGA, and the pixel converter on
-// a 2048 x 2048 RGBA picture beside a plain copy of the same bytes. Input
-// files are made with ImageMagick's `convert` on first use (in the working
-// directory); the decodes run from memory so that disk time stays out.
+// Decode time per megapixel for PNG, JPEG and TGA, beside libpng's and
+// libjpeg's own decode of the same bytes into RGBA (the *Library benchmarks),
+// and the pixel converter on a 2048 x 2048 RGBA picture beside a plain copy
+// of the same bytes. Input files are made with ImageMagick's `convert` on
+// first use (in the working directory); the decodes run from memory so that
+// disk time stays out.
 #include "formats/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/ByteArrayInputStream.h"
 
 #include <benchmark/benchmark.h>
-
+// cstdio comes before jpeglib.h, which uses FILE without including it.
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <jpeglib.h>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -37,7 +43,8 @@ const Bytes& file(const std::string& ext, const std::string& options) {
     return cache.back().second;
 }
 
-void decode(benchmark::State& state, const char* ext, const char* options, io::FileFormat kind) {
+void decode(benchmark::State& state, const char* ext, const char* options, io::FileFormat kind,
+            gr::SurfaceFormat::SurfaceFormatType into = gr::SurfaceFormat::SURFACE_A8R8G8B8) {
     const Bytes& data = file(ext, options);
     if (data.empty()) {
         state.SkipWithError("convert failed");
@@ -47,7 +54,7 @@ void decode(benchmark::State& state, const char* ext, const char* options, io::F
     for (auto _ : state) {
         io::ByteArrayInputStream in(data.data(), static_cast<int>(data.size()));
         img::ImageReader reader(&in, kind);
-        reader.readSurface(pixels.data(), SIZE * 4, SIZE, SIZE, gr::SurfaceFormat::SURFACE_A8R8G8B8);
+        reader.readSurface(pixels.data(), SIZE * 4, SIZE, SIZE, into);
         benchmark::DoNotOptimize(pixels.data());
     }
     // Reported as time per iteration; one iteration decodes one megapixel.
@@ -56,7 +63,75 @@ void decode(benchmark::State& state, const char* ext, const char* options, io::F
 }
 
 void BM_DecodePngRGBA(benchmark::State& s) { decode(s, "png", "PNG32:", io::FILEFORMAT_PNG); }
+void BM_DecodePngRGBAToTexture(benchmark::State& s) {
+    // The OpenGL renderer keeps RGBA textures in the PNG's own byte order.
+    decode(s, "png", "PNG32:", io::FILEFORMAT_PNG, gr::SurfaceFormat::SURFACE_A8B8G8R8);
+}
+void BM_DecodePngRGB(benchmark::State& s) { decode(s, "png", "PNG24:", io::FILEFORMAT_PNG); }
 void BM_DecodeJpeg(benchmark::State& s) { decode(s, "jpg", "-quality 90 JPG:", io::FILEFORMAT_JPG); }
+
+// libpng's simplified reader, straight into RGBA rows.
+void pngLibrary(benchmark::State& state, const char* options) {
+    const Bytes& data = file("png", options);
+    Bytes pixels(static_cast<size_t>(SIZE) * SIZE * 4);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+            state.SkipWithError(image.message);
+            return;
+        }
+        image.format = PNG_FORMAT_RGBA;
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), SIZE * 4, nullptr)) {
+            state.SkipWithError(image.message);
+            return;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["MPix/s"] =
+        benchmark::Counter(static_cast<double>(SIZE) * SIZE / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DecodePngRGBALibrary(benchmark::State& s) { pngLibrary(s, "PNG32:"); }
+void BM_DecodePngRGBLibrary(benchmark::State& s) { pngLibrary(s, "PNG24:"); }
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+
+// libjpeg(-turbo) from memory, scanline by scanline, into RGBA.
+void BM_DecodeJpegLibrary(benchmark::State& state) {
+    const Bytes& data = file("jpg", "-quality 90 JPG:");
+    Bytes pixels(static_cast<size_t>(SIZE) * SIZE * 4);
+    for (auto _ : state) {
+        jpeg_decompress_struct info;
+        JpegFailure failure;
+        info.err = jpeg_std_error(&failure.manager);
+        failure.manager.error_exit = jpegFailed;
+        if (setjmp(failure.jump)) {
+            jpeg_destroy_decompress(&info);
+            state.SkipWithError("libjpeg failed");
+            return;
+        }
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_RGBA;
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = pixels.data() + static_cast<size_t>(info.output_scanline) * SIZE * 4;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["MPix/s"] =
+        benchmark::Counter(static_cast<double>(SIZE) * SIZE / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
 void BM_DecodeTga32(benchmark::State& s) { decode(s, "tga", "-alpha on TGA:", io::FILEFORMAT_TGA); }
 void BM_DecodeTga32Rle(benchmark::State& s) { decode(s, "tga", "-alpha on -compress RLE TGA:", io::FILEFORMAT_TGA); }
 
@@ -97,7 +172,12 @@ void BM_Memcpy2048RGBA(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_DecodePngRGBA)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePngRGBAToTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePngRGBALibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePngRGB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePngRGBLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpegLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTga32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTga32Rle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertA8B8G8R8ToA8R8G8B8)->Unit(benchmark::kMillisecond);

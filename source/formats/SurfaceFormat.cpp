@@ -1,5 +1,6 @@
 #include "formats/SurfaceFormat.h"
 
+#include "formats/ByteShuffle.h"
 #include "formats/HalfFloat.h"
 #include "formats/TextureBlocks.h"
 
@@ -456,6 +457,13 @@ void writePackedPixels(uint8_t* dst, const Layout& dl, int bits, const ByteSourc
 
 } // namespace
 
+void convertPlainPixels(void* dst, SurfaceFormat dstFormat, const void* src, SurfaceFormat srcFormat, int n) {
+    if (n > 0 && srcFormat.isPlain() && dstFormat.isPlain() && srcFormat.bitsPerPixel() >= 8 &&
+        dstFormat.bitsPerPixel() >= 8)
+        convertPlainAny(static_cast<uint8_t*>(dst), layoutOf(dstFormat), static_cast<const uint8_t*>(src),
+                        layoutOf(srcFormat), n);
+}
+
 SurfaceFormat::SurfaceFormat(SurfaceFormatType type)
     : m_type(type >= SURFACE_UNKNOWN && type < SURFACE_LAST ? type : SURFACE_UNKNOWN) {}
 
@@ -534,10 +542,14 @@ void SurfaceFormat::copyPixels(void* dstv, SurfaceFormat srcFormat, const void* 
     bool palette =
         srcPalette && srcFormat.isPalettized() && convertible(srcPaletteFormat) && !srcPaletteFormat.isPalettized();
 
-    // Plain to plain without a palette: the fast unit path.
+    // Plain to plain without a palette: whole bytes moved where both keep a
+    // byte per channel, else the unit path.
     if (!palette && srcFormat.isPlain() && dstFormat.isPlain() && srcFormat.bitsPerPixel() >= 8 &&
         dstFormat.bitsPerPixel() >= 8) {
-        convertPlainAny(dst, layoutOf(dstFormat), src, layoutOf(srcFormat), n);
+        if (ByteShuffle shuffle = findByteShuffle(srcFormat, dstFormat))
+            shuffle(dst, src, n);
+        else
+            convertPlainAny(dst, layoutOf(dstFormat), src, layoutOf(srcFormat), n);
         return;
     }
 

@@ -2,6 +2,7 @@
 #include "gamelayer/PhysicsStep.h"
 
 #include "gamelayer/JointLinks.h"
+#include "gamelayer/ObjectFieldWriter.h"
 #include "gamelayer/RenderObjectData.h"
 #include "gamelayer/WorldObjects.h"
 #include "lang/math/Constants.h"
@@ -80,9 +81,17 @@ private:
     WorldObjects& m_objects;
 };
 
-float rotationAngle(const b2Body* body) {
-    const b2Rot& q = body->GetTransform().q;
-    return std::atan2(q.s, q.c);
+// The body's rotation as an angle in (-pi, pi]. The last rotation measured is
+// kept with the object: a body at rest, and one recorded and then published in
+// the same frame, is not measured again.
+float rotationAngle(RenderObjectData& object) {
+    const b2Rot& q = object.body->GetTransform().q;
+    if (q.s != object.measuredRotationSin || q.c != object.measuredRotationCos) {
+        object.measuredRotationSin = q.s;
+        object.measuredRotationCos = q.c;
+        object.measuredAngle = std::atan2(q.s, q.c);
+    }
+    return object.measuredAngle;
 }
 
 } // namespace
@@ -163,7 +172,7 @@ void PhysicsStep::recordStates() {
         b2Body* body = object->body;
         if (body->IsAwake()) {
             const b2Vec2& p = body->GetPosition();
-            object->physicsState[m_stateSlot] = PhysicsPose{p.x, p.y, rotationAngle(body)};
+            object->physicsState[m_stateSlot] = PhysicsPose{p.x, p.y, rotationAngle(*object)};
         }
         // Continuous collision for fast projectiles, once they have mass.
         if (object->bullet && body->GetMass() != 0.0f)
@@ -215,10 +224,11 @@ void PhysicsStep::syncObjects(float dt) {
         volume = 0.0f;
     {
         IterationGuard iterationGuard(m_objects);
+        ObjectFieldWriter fields(m_objects.luaState(), m_keys);
         for (int i = 0; i < m_objects.objectCount(); ++i) {
             RenderObjectData* object = m_objects.objectAt(i);
             if (!object->removed)
-                syncObject(*object, totals, dt);
+                syncObject(*object, fields, totals, dt);
         }
     }
     m_game.setBoolean(m_keys[K_HAS_MOVING], totals.moving);
@@ -231,17 +241,18 @@ void PhysicsStep::syncObjects(float dt) {
 
 // One object in the order the scripts rely on; the two script calls may
 // remove the object, which ends its sync there.
-void PhysicsStep::syncObject(RenderObjectData& object, SyncTotals& totals, float dt) {
+void PhysicsStep::syncObject(RenderObjectData& object, ObjectFieldWriter& fields, SyncTotals& totals, float dt) {
     Motion motion;
     b2Body* body = object.body;
+    fields.select(object.table);
     if ((object.wasAwake || body->IsAwake()) && body->GetMass() > 0.0f) {
         totals.awake = true;
-        publishPosition(object);
+        publishPosition(object, fields);
         motion = measureMotion(object, totals);
         triggerGettingUp(object, motion);
         if (object.removed)
             return;
-        publishVelocity(object);
+        publishVelocity(object, fields);
         addRollingVolume(object);
     }
     if (object.gettingUp)
@@ -251,7 +262,7 @@ void PhysicsStep::syncObject(RenderObjectData& object, SyncTotals& totals, float
         if (object.removed)
             return;
     }
-    publishPose(object);
+    publishPose(object, fields);
     ++totals.counter;
     if (object.wobbleActive) {
         int bulletCircles = m_objects.bulletCircleCount();
@@ -259,14 +270,14 @@ void PhysicsStep::syncObject(RenderObjectData& object, SyncTotals& totals, float
     }
 }
 
-void PhysicsStep::publishPosition(RenderObjectData& object) {
-    object.table.setNumber(m_keys[K_X], object.renderX);
-    object.table.setNumber(m_keys[K_Y], object.renderY);
+void PhysicsStep::publishPosition(RenderObjectData& object, ObjectFieldWriter& fields) {
+    fields.setNumber(K_X, object.renderX);
+    fields.setNumber(K_Y, object.renderY);
     // Fallen out of the level; nothing here ever sets it back.
     float left = static_cast<float>(m_objects.levelLeft());
     float right = static_cast<float>(m_objects.levelRight());
     if (object.renderY > FROZEN_Y || object.renderX < left || object.renderX > right)
-        object.table.setBoolean(m_keys[K_FROZEN], true);
+        fields.setBoolean(K_FROZEN, true);
 }
 
 PhysicsStep::Motion PhysicsStep::measureMotion(RenderObjectData& object, SyncTotals& totals) {
@@ -304,12 +315,12 @@ void PhysicsStep::triggerGettingUp(RenderObjectData& object, const Motion& motio
     m_game.call(m_keys[K_SET_ANIMATION], object.name, m_keys[K_GETTING_UP]);
 }
 
-void PhysicsStep::publishVelocity(RenderObjectData& object) {
+void PhysicsStep::publishVelocity(RenderObjectData& object, ObjectFieldWriter& fields) {
     if (!object.bullet && object.materialKind != MATERIAL_PROPELLER)
         return;
     const b2Vec2& velocity = object.body->GetLinearVelocity();
-    object.table.setNumber(m_keys[K_XVEL], velocity.x);
-    object.table.setNumber(m_keys[K_YVEL], velocity.y);
+    fields.setNumber(K_XVEL, velocity.x);
+    fields.setNumber(K_YVEL, velocity.y);
 }
 
 void PhysicsStep::addRollingVolume(const RenderObjectData& object) {
@@ -325,10 +336,10 @@ void PhysicsStep::addRollingVolume(const RenderObjectData& object) {
 
 // Every object, asleep or not: the angle of the body itself (not interpolated)
 // and whether it sleeps.
-void PhysicsStep::publishPose(RenderObjectData& object) {
+void PhysicsStep::publishPose(RenderObjectData& object, ObjectFieldWriter& fields) {
     object.wasAwake = object.body->IsAwake();
-    object.table.setNumber(m_keys[K_ANGLE], rotationAngle(object.body));
-    object.table.setBoolean(m_keys[K_SLEEPING], !object.wasAwake);
+    fields.setNumber(K_ANGLE, rotationAngle(object));
+    fields.setBoolean(K_SLEEPING, !object.wasAwake);
 }
 
 void PhysicsStep::runGettingUp(RenderObjectData& object, float dt) {

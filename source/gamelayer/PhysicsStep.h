@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class ObjectFieldWriter;
 class RenderObjectData;
 class WorldObjects;
 
@@ -88,13 +89,13 @@ private:
     void expire(RenderObjectData& object);
 
     // The sync steps of one object, in their order.
-    void syncObject(RenderObjectData& object, SyncTotals& totals, float dt);
-    void publishPosition(RenderObjectData& object);
+    void syncObject(RenderObjectData& object, ObjectFieldWriter& fields, SyncTotals& totals, float dt);
+    void publishPosition(RenderObjectData& object, ObjectFieldWriter& fields);
     Motion measureMotion(RenderObjectData& object, SyncTotals& totals);
     void triggerGettingUp(RenderObjectData& object, const Motion& motion);
-    void publishVelocity(RenderObjectData& object);
+    void publishVelocity(RenderObjectData& object, ObjectFieldWriter& fields);
     void addRollingVolume(const RenderObjectData& object);
     void runGettingUp(RenderObjectData& object, float dt);
-    void publishPose(RenderObjectData& object);
+    void publishPose(RenderObjectData& object, ObjectFieldWriter& fields);
     void runWobble(RenderObjectData& object, int phaseStep, float dt);
 };

@@ -9,6 +9,8 @@
 #include "lang/String.h"
 #include "lua/LuaTable.h"
 
+#include <limits>
+
 class b2Body;
 
 // One recorded physics state; positions in world units, angle in radians.
@@ -46,6 +48,11 @@ public:
     lang::Ptr<gr::Image> texture;
     // Two recorded states; WorldObjects' owner says which one is the newest.
     PhysicsPose physicsState[2];
+    // The body rotation (sine, cosine) last turned into an angle, and that
+    // angle; NaN never equals a rotation, so the first one is always measured.
+    float measuredRotationSin = std::numeric_limits<float>::quiet_NaN();
+    float measuredRotationCos = std::numeric_limits<float>::quiet_NaN();
+    float measuredAngle = 0.0f;
     float radius = -1.0f; // circles only; -1 for boxes and polygons
     float width = 0.0f;
     float height = 0.0f;

@@ -155,7 +155,9 @@ bool decode(Context* ctx) {
                 png_read_row(png, out.pixels.data() + rowBytes * y, nullptr);
     } else {
         // Grows with the rows actually present, so a short file claiming a
-        // huge size costs no huge allocation.
+        // huge size costs no huge memory: the reservation is address space
+        // only until rows are written, and spares the copies of growing.
+        out.pixels.reserve(rowBytes * height);
         for (png_uint_32 y = 0; y < height; ++y) {
             out.pixels.resize(rowBytes * (y + 1));
             png_read_row(png, out.pixels.data() + rowBytes * y, nullptr);

@@ -1,3 +1,4 @@
+#include "formats/ByteShuffle.h"
 #include "formats/HalfFloat.h"
 #include "formats/SurfaceFormat.h"
 #include "formats/TextureBlocks.h"
@@ -126,6 +127,44 @@ TEST(PixelConverter, HandCheckedPairs) {
         SCOPED_TRACE(std::string(SurfaceFormat(c.from).toString()) + " -> " + SurfaceFormat(c.to).toString());
         EXPECT_EQ(c.out, convertOne(c.from, c.in, c.to));
     }
+}
+
+// Every pair of byte formats, at lengths around the four-pixel groups and from
+// an odd address: the shuffle writes exactly the general converter's bytes and
+// nothing past the last pixel, and copyPixels takes it.
+TEST(PixelConverter, ByteShufflesMatchTheGeneralPathOnEveryPair) {
+    const SF::SurfaceFormatType formats[] = {SF::SURFACE_R8G8B8,   SF::SURFACE_B8G8R8,   SF::SURFACE_A8R8G8B8,
+                                             SF::SURFACE_X8R8G8B8, SF::SURFACE_X8B8G8R8, SF::SURFACE_A8B8G8R8};
+    std::vector<uint8_t> src(1 + 4 * 67);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<uint8_t>(i * 73 + 11);
+    int pairs = 0;
+    for (SF::SurfaceFormatType from : formats) {
+        for (SF::SurfaceFormatType to : formats) {
+            SCOPED_TRACE(std::string(SurfaceFormat(from).toString()) + " -> " + SurfaceFormat(to).toString());
+            gr::ByteShuffle shuffle = gr::findByteShuffle(from, to);
+            if (from == to) {
+                EXPECT_EQ(nullptr, shuffle);
+                continue;
+            }
+            ASSERT_NE(nullptr, shuffle);
+            ++pairs;
+            for (int n : {1, 3, 4, 5, 8, 11, 67}) {
+                SCOPED_TRACE(n);
+                size_t bytes = static_cast<size_t>(n) * SurfaceFormat(to).bytesPerPixel();
+                std::vector<uint8_t> expected(bytes + 4, 0xCD), fast(bytes + 4, 0xCD), viaCopy(bytes + 4, 0xCD);
+                gr::convertPlainPixels(expected.data(), to, src.data() + 1, from, n);
+                shuffle(fast.data(), src.data() + 1, n);
+                SurfaceFormat(to).copyPixels(viaCopy.data(), from, src.data() + 1, n);
+                EXPECT_EQ(expected, fast);
+                EXPECT_EQ(expected, viaCopy);
+                EXPECT_EQ(0xCD, expected[bytes]);
+            }
+        }
+    }
+    EXPECT_EQ(30, pairs);
+    EXPECT_EQ(nullptr, gr::findByteShuffle(SF::SURFACE_R5G6B5, SF::SURFACE_A8R8G8B8));
+    EXPECT_EQ(nullptr, gr::findByteShuffle(SF::SURFACE_A8R8G8B8, SF::SURFACE_L8));
 }
 
 TEST(PixelConverter, EqualFormatsCopyAndCompressedWriteNothing) {

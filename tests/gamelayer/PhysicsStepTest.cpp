@@ -136,6 +136,11 @@ TEST_F(PhysicsStepTest, SleepingObjectsGetOnlyAngleAndSleeping) {
     host.run(R"(local t = objects.world.b
                 assert(t.x == 99 and t.y == 99 and math.abs(t.angle - 0.5) < 1e-6 and t.sleeping == true)
                 assert(hasAwakeObjects == false))");
+    // Turned while it sleeps: the new angle, not the one measured before.
+    host.run(R"(setRotation("b", -2.5))");
+    host.frame(0.01f);
+    host.run(R"(local t = objects.world.b
+                assert(math.abs(t.angle + 2.5) < 1e-6 and t.sleeping == true))");
 }
 
 TEST_F(PhysicsStepTest, FrozenBeyondTheLimits) {

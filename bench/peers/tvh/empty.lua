@@ -1,0 +1,3 @@
+-- Nothing but the frame itself: clear and present.
+function createStartUpAssets()
+end

@@ -1,0 +1,49 @@
+// Object table writes through values held on the Lua stack.
+#include "gamelayer/ObjectFieldWriter.h"
+
+#include "lang/Exception.h"
+#include "lang/Format.h"
+#include "lua/InternedKeys.h"
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
+
+#include <lua.hpp>
+
+ObjectFieldWriter::ObjectFieldWriter(lua::LuaState* state, const lua::InternedKeys& keys)
+    : m_L(state->state()), m_base(lua_gettop(m_L)), m_count(keys.count()) {
+    // The keys, the table and one key-value pair.
+    if (!lua_checkstack(m_L, m_count + 3))
+        throw lang::LuaException(lang::Format("The Lua stack cannot hold the {0} keys of the object sync", m_count));
+    for (int i = 0; i < m_count; ++i)
+        lua_rawgeti(m_L, LUA_REGISTRYINDEX, keys[i].reference());
+}
+
+ObjectFieldWriter::~ObjectFieldWriter() { lua_settop(m_L, m_base); }
+
+void ObjectFieldWriter::select(const lua::LuaTable& table) {
+    if (!table.isValid())
+        throw lang::LuaException(lang::Format("The Lua table handle refers to no table"));
+    lua_settop(m_L, tableSlot() - 1);
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, table.reference());
+    m_selected = true;
+}
+
+void ObjectFieldWriter::setNumber(int key, double value) {
+    lua_pushvalue(m_L, m_base + 1 + key);
+    lua_pushnumber(m_L, value);
+    store(key);
+}
+
+void ObjectFieldWriter::setBoolean(int key, bool value) {
+    lua_pushvalue(m_L, m_base + 1 + key);
+    lua_pushboolean(m_L, value ? 1 : 0);
+    store(key);
+}
+
+void ObjectFieldWriter::store(int key) {
+    if (!m_selected) {
+        lua_pop(m_L, 2);
+        throw lang::LuaException(lang::Format("No object table selected for the key {0}", key));
+    }
+    lua_settable(m_L, tableSlot());
+}
