@@ -7,7 +7,8 @@ set(TVH_GAME_DIR ${PROJECT_BINARY_DIR}/game)
 tvh_encrypt_scripts(game_scripts
   SOURCE_DIR ${PROJECT_SOURCE_DIR}/game/scripts
   OUTPUT_DIR ${TVH_GAME_DIR}/data/scripts
-  FILES starLimits.lua loadlist.lua gamelogic.lua)
+  FILES starLimits.lua loadlist.lua ui.lua assets.lua progress.lua stage.lua sling.lua rules.lua screens.lua
+        gamelogic.lua)
 add_custom_command(OUTPUT ${TVH_GAME_DIR}/config.lua
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/game/config.lua ${TVH_GAME_DIR}/config.lua
   DEPENDS ${PROJECT_SOURCE_DIR}/game/config.lua
