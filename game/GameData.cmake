@@ -34,7 +34,8 @@ tvh_encrypt_scripts(game_definitions
 # Levels are kept in the form saveLevel writes; tvhtool level names each after
 # its file and encrypts it, as loadLevel requires.
 set(tvh_level_outputs)
-foreach(level level1.lua level2.lua)
+foreach(level level1.lua level2.lua level3.lua level4.lua level5.lua level6.lua level7.lua level8.lua level9.lua
+    level10.lua level11.lua level12.lua)
   add_custom_command(OUTPUT ${TVH_GAME_DIR}/data/levels/${level}
     COMMAND tvhtool level ${PROJECT_SOURCE_DIR}/game/levels/${level} ${TVH_GAME_DIR}/data/levels/${level}
     DEPENDS ${PROJECT_SOURCE_DIR}/game/levels/${level} tvhtool
