@@ -102,13 +102,28 @@ function Assets.wantMusic(name)
     end
 end
 
--- Master volume 0..1 as the output's hundredths of a decibel.
+-- The master volume is the engine's 0..1 (0 silent, 1 full; the engine
+-- turns it into decibels, 100 dB across); the volume keys change it too.
 function Assets.applyVolumes()
     if not Assets.soundReady then
         return
     end
-    local v = settings.volume or 1
-    local db = v > 0.001 and math.max(-10000, 2000 * math.log10(v)) or -10000
-    res.setMasterVolume(db)
-    res.setTrackVolume(MUSIC_TRACK, settings.musicVolume or 1)
+    res.setMasterVolume(clamp(settings.volume or 1, 0, 1))
+    res.setTrackVolume(MUSIC_TRACK, clamp(settings.musicVolume or 1, 0, 1))
+end
+
+-- The master volume's slider shows loudness: half way is half the
+-- amplitude (-6 dB).
+function Assets.loudnessOf(volume)
+    if volume <= 0 then
+        return 0
+    end
+    return clamp(10 ^ ((volume - 1) * 5), 0, 1)
+end
+
+function Assets.volumeOf(loudness)
+    if loudness < 0.001 then
+        return 0
+    end
+    return clamp(1 + 0.2 * math.log10(loudness), 0, 1)
 end

@@ -134,7 +134,9 @@ function Screens.settings()
     title("SETTINGS", cy - 170)
     local lx, vx = cx - 240, cx + 100
     Ui.text(text("MASTER_VOLUME"), lx, cy - 100, "LEFT")
-    local volume = Ui.slider("volume", settings.volume or 1, vx, cy - 100)
+    local loudness = Assets.loudnessOf(settings.volume or 1)
+    local moved = Ui.slider("volume", loudness, vx, cy - 100)
+    local volume = moved == loudness and settings.volume or Assets.volumeOf(moved)
     Ui.text(text("MUSIC_VOLUME"), lx, cy - 40, "LEFT")
     local music = Ui.slider("music", settings.musicVolume or 1, vx, cy - 40)
     if volume ~= settings.volume or music ~= settings.musicVolume then

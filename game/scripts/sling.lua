@@ -50,8 +50,8 @@ function Sling.birdsLeft()
     return #Sling.queue + (Sling.ready and 1 or 0)
 end
 
--- The pull from the pocket to where the bird is held, limited to the
--- band's stretch and to the ground.
+-- The pull: where the bird is held, from the pocket; limited to the band's
+-- stretch and to the ground. The bird flies the opposite way.
 local function limitPull(dx, dy)
     local s = Stage.sling
     local len = math.sqrt(dx * dx + dy * dy)
@@ -60,8 +60,8 @@ local function limitPull(dx, dy)
     end
     local r = kindOf(Sling.ready).radius
     local lowest = s.ground - r - 0.05
-    if s.py - dy > lowest then
-        dy = s.py - lowest
+    if s.py + dy > lowest then
+        dy = lowest - s.py
     end
     return dx, dy
 end
@@ -81,7 +81,7 @@ local function velocityOf(pullX, pullY)
     return -pullX * k, -pullY * k
 end
 
--- Throws the bird in the sling, held pullX, pullY behind the pocket (world
+-- Throws the bird in the sling, held pullX, pullY from the pocket (world
 -- units; the bird flies the opposite way). Every throw, the player's and
 -- the scripted ones alike, goes through here.
 function Sling.launch(pullX, pullY)
@@ -96,7 +96,7 @@ function Sling.launch(pullX, pullY)
     end
     Sling.count = Sling.count + 1
     local name = "shot" .. Sling.count
-    local t = Stage.create({ name = name, definition = definition, x = s.px - pullX, y = s.py - pullY, angle = 0 })
+    local t = Stage.create({ name = name, definition = definition, x = s.px + pullX, y = s.py + pullY, angle = 0 })
     if not t then
         return false
     end
@@ -242,7 +242,7 @@ local function handleMouse()
     end
     if Sling.drag and cursor.x then
         local wx, wy = Stage.toWorld(cursor.x, cursor.y)
-        Sling.drag = { limitPull(s.px - wx, s.py - wy) }
+        Sling.drag = { limitPull(wx - s.px, wy - s.py) }
     end
     if Sling.drag and keyReleased.LBUTTON then
         Sling.launch(Sling.drag[1], Sling.drag[2])
@@ -310,7 +310,7 @@ end
 local function drawPath(pullX, pullY)
     local s = Stage.sling
     local vx, vy = velocityOf(pullX, pullY)
-    local x0, y0 = s.px - pullX, s.py - pullY
+    local x0, y0 = s.px + pullX, s.py + pullY
     setRenderState(0, 0, 1, 1, 0, 0, 0)
     local dot = hasSprite("aim_dot")
     for i = 1, 24 do
@@ -339,7 +339,7 @@ function Sling.drawOver()
         px, py = Sling.pull()
         drawPath(px, py)
     end
-    drawHeldBird(s.px - px, s.py - py, Sling.ready)
+    drawHeldBird(s.px + px, s.py + py, Sling.ready)
 end
 
 -- The birds still to come, in a row on the ground behind the slingshot.
