@@ -47,4 +47,12 @@ particles = {
         minScaleBegin = 0.8, maxScaleBegin = 1.2, minScaleEnd = 0.8, maxScaleEnd = 1.2,
         gravityX = 0, gravityY = 30,
     },
+    -- Feathers drifting down over the menus, in window pixels.
+    menu_feathers = {
+        sprites = { "feather" }, lifeTime = 9,
+        minVel = 10, maxVel = 30, minAngleEmitter = 60, maxAngleEmitter = 120,
+        minAngle = 0, maxAngle = 360, minAngleVel = -1.5, maxAngleVel = 1.5,
+        minScaleBegin = 0.9, maxScaleBegin = 1.4, minScaleEnd = 0.9, maxScaleEnd = 1.4,
+        gravityX = 6, gravityY = 12,
+    },
 }

@@ -4,4 +4,6 @@ pigs = {
       damageFactors = "block", character = true },
     { definition = "pig_large", type = "circle", radius = 1.0, material = "pig", strength = 14, score = 5000,
       damageFactors = "block", character = true },
+    { definition = "pig_helmet", type = "circle", radius = 0.7, material = "pig", strength = 16, defence = 1,
+      score = 7000, damageFactors = "block", character = true },
 }

@@ -1,21 +1,22 @@
--- A stone fortress with a swinging plank on a hinge and a fuse that drops a
--- crate once the plank is gone. The ground's top is the line y = 0.
-theme = "dusk"
-counts = { birds = 2 }
+-- Two wooden towers, a pig in each.
+theme = "meadow"
+counts = { birds = 3 }
 physicsToWorld = 20
 world = {
     ground = { name = "ground", definition = "ground_long", x = 25, y = 1, angle = 0 },
-    ledge = { name = "ledge", definition = "ledge", x = 38, y = -11, angle = 0 },
-    pillarLeft = { name = "pillarLeft", definition = "stone_pillar", x = 33, y = -1.5, angle = 0 },
-    pillarRight = { name = "pillarRight", definition = "stone_pillar", x = 38, y = -1.5, angle = 0 },
-    slab = { name = "slab", definition = "stone_slab", x = 35.5, y = -3.2, angle = 0 },
-    pig1 = { name = "pig1", definition = "pig_large", x = 35.5, y = -1, angle = 0 },
-    pig2 = { name = "pig2", definition = "pig_small", x = 35.5, y = -4.1, angle = 0 },
-    plank = { name = "plank", definition = "wood_plank", x = 38, y = -9, angle = 0 },
-    crate = { name = "crate", definition = "crate_fragile", x = 41, y = -12, angle = 0 },
-    bird1 = { name = "bird1", definition = "bird_heavy", x = 8, y = -2, angle = 0, startNumber = 1 },
-}
-joints = {
-    hinge = { type = 3, name = "hinge", end1 = "ledge", end2 = "plank", x1 = 0, y1 = 0.5, x2 = 0, y2 = 0 },
-    fuse = { type = 5, name = "fuse", end1 = "plank", end2 = "crate", destroyTimer = 0.5 },
+    wood1 = { name = "wood1", definition = "wood_post", x = 28.5, y = -1.5, angle = 0 },
+    wood2 = { name = "wood2", definition = "wood_post", x = 31.5, y = -1.5, angle = 0 },
+    wood3 = { name = "wood3", definition = "wood_plank", x = 30, y = -3.25, angle = 0 },
+    pig1 = { name = "pig1", definition = "pig_small", x = 30, y = -0.6, angle = 0 },
+    wood4 = { name = "wood4", definition = "wood_square", x = 29, y = -4, angle = 0 },
+    wood5 = { name = "wood5", definition = "wood_square", x = 31, y = -4, angle = 0 },
+    wood6 = { name = "wood6", definition = "wood_post", x = 38.5, y = -1.5, angle = 0 },
+    wood7 = { name = "wood7", definition = "wood_post", x = 41.5, y = -1.5, angle = 0 },
+    wood8 = { name = "wood8", definition = "wood_plank", x = 40, y = -3.25, angle = 0 },
+    pig2 = { name = "pig2", definition = "pig_small", x = 40, y = -0.6, angle = 0 },
+    wood9 = { name = "wood9", definition = "wood_square", x = 39, y = -4, angle = 0 },
+    wood10 = { name = "wood10", definition = "wood_square", x = 41, y = -4, angle = 0 },
+    bird1 = { name = "bird1", definition = "bird_red", x = 8, y = -2, angle = 0, startNumber = 1 },
+    bird2 = { name = "bird2", definition = "bird_red", x = 6.7, y = -2, angle = 0, startNumber = 2 },
+    bird3 = { name = "bird3", definition = "bird_red", x = 5.4, y = -2, angle = 0, startNumber = 3 },
 }

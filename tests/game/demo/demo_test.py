@@ -1,126 +1,152 @@
 #!/usr/bin/env python3
-"""The demo game draws its first level: sky, ground, the red bird by the
-slingshot, the pig in its tower, the title and help lines; after Space the
-bird flies to the right. Usage: demo_test.py PROGRAM CONFIG, where CONFIG is
-the built demo's config.lua (1024 x 640). Run under xvfb-run."""
+"""The demo game played through its real window with scripted input: the
+title screen, level 1 opened with the Play button, a throw made by pressing
+on the bird in the sling, dragging back and releasing; the pig is gone, the
+level is won with a score above zero and saved in highscores.lua, and a later
+run shows its star in the level select. A run with no sound device plays the
+same throw silently. With --screenshots DIR, the title and the level in play
+are copied there (the pictures in the README).
+
+Usage: demo_test.py PROGRAM TVHTOOL GAME_DIR [--screenshots DIR]. Run under xvfb-run."""
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from tvhtest import check, near, pixel, program_env, read_png, run_program  # noqa: E402
+from tvhtest import check, near, pixel, program_env, read_png  # noqa: E402
+import demogame  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 640
-UNIT = 20
-# Level 1 and the art: where things start and what colours they are drawn in.
-BIRD_START = (8.0, -2.0)
-BIRD_RADIUS = 0.5
-GROUND_TOP = 0.0
-PIG = (35.5, -0.6)
-BIRD_RED = (212, 42, 42)
 PIG_GREEN = (127, 210, 78)
-EARTH = (138, 90, 46)
-GRASS = (90, 154, 60)
-SKY = (120, 190, 235)
-FEATHER = (244, 236, 216)
-SPACE = 37
+READY = re.compile(r"Level level1 ready, the sling's pocket at (-?\d+) (-?\d+), ([\d.]+) pixels a unit")
+PLAY_BUTTON = (WIDTH // 2, HEIGHT // 2 - 70)
+LEVELS_BUTTON = (WIDTH // 2, HEIGHT // 2 + 10)
 
 
-def camera():
-    """The demo's framing of level 1: every object but the ground, with 3
-    units to either side and 8 above, resting on the ground's bottom (2)."""
-    left, right = BIRD_START[0] - BIRD_RADIUS - 3, 40.4 + 3
-    top, bottom = -3.4 - 8, 2.0
-    zoom = min(WIDTH / ((right - left) * UNIT), HEIGHT / ((bottom - top) * UNIT))
-    cx = (left + right) * 0.5 * UNIT - WIDTH * 0.5 / zoom
-    cy = bottom * UNIT - HEIGHT / zoom
-    return lambda x, y: ((x * UNIT - cx) * zoom, (y * UNIT - cy) * zoom), zoom
+class Demo:
+    def __init__(self, program, tvhtool, game_dir, tmp):
+        self.program, self.tmp = program, tmp
+        self.config = demogame.copy_game(tvhtool, game_dir, os.path.join(tmp, "game"), WIDTH, HEIGHT)
+        self.tvhtool = tvhtool
+        self.runs = 0
 
-
-def pixels_like(rows, colour, box, tolerance=30):
-    x0, y0, x1, y1 = box
-    return [(x, y) for y in range(max(y0, 0), min(y1, HEIGHT)) for x in range(max(x0, 0), min(x1, WIDTH))
-            if near(pixel(rows, x, y), colour, tolerance)]
-
-
-def centre(points):
-    return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
-
-
-def shoot(program, config, tmp, name, frames, events=None):
-    env = None
-    if events is not None:
-        path = os.path.join(tmp, name + ".events")
+    def run(self, events, frames, **env):
+        """Runs the game for frames with the events; returns (screenshot rows, stderr)."""
+        self.runs += 1
+        name = "run%d" % self.runs
+        path = os.path.join(self.tmp, name + ".events")
         with open(path, "w") as f:
-            f.write(events)
-        env = program_env(tmp, TARVENHOLT_EVENTS=path)
-    shot = os.path.join(tmp, name + ".png")
-    p = run_program(program, config, tmp, frames=frames, fixed_dt=0.05, screenshot=shot, env=env)
-    check(p.returncode == 0, "%s: exit code %d: %s" % (name, p.returncode, p.stderr[-2000:]))
-    check("Could not load" not in p.stderr and "could not be prepared" not in p.stderr,
-          "%s: the demo's data did not load: %s" % (name, p.stderr[-2000:]))
-    w, h, rows = read_png(shot)
-    check((w, h) == (WIDTH, HEIGHT), "%s: screenshot %dx%d" % (name, w, h))
-    return rows
+            f.write("".join("%d %s\n" % e for e in sorted(events, key=lambda e: e[0])))
+        shot = os.path.join(self.tmp, name + ".png")
+        p = subprocess.run([self.program, "--frames", str(frames), "--fixed-dt", "0.05", "--screenshot", shot,
+                            self.config], capture_output=True, text=True, cwd=self.tmp, timeout=120,
+                           env=program_env(self.tmp, TARVENHOLT_EVENTS=path, TARVENHOLT_DEBUG="1", **env))
+        check(p.returncode == 0, "%s: exit code %d: %s" % (name, p.returncode, p.stderr[-2000:]))
+        for bad in ("Could not load", "could not be prepared", "Unknown definition", "Error"):
+            check(bad not in p.stderr, "%s: %r in the output: %s" % (name, bad, p.stderr[-2000:]))
+        w, h, rows = read_png(shot)
+        check((w, h) == (WIDTH, HEIGHT), "%s: screenshot %dx%d" % (name, w, h))
+        return rows, p.stderr, shot
+
+    def highscores(self):
+        saved = os.path.join(self.tmp, "xdg", "TvhTest", "Demo", "highscores.lua")
+        check(os.path.exists(saved), "no highscores.lua saved")
+        plain = os.path.join(self.tmp, "highscores.txt")
+        demogame.run_tool(self.tvhtool, ["decrypt", "--key", "save", saved, plain])
+        with open(plain) as f:
+            return f.read()
+
+
+def click(frame, x, y):
+    return [(frame, "move %d %d" % (x, y)), (frame + 1, "button 0 down"), (frame + 2, "button 0 up")]
+
+
+def drag(frame, start, end, steps=6):
+    events = [(frame, "move %d %d" % start), (frame + 1, "button 0 down")]
+    for i in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * i / steps
+        y = start[1] + (end[1] - start[1]) * i / steps
+        events.append((frame + 1 + i, "move %d %d" % (round(x), round(y))))
+    events.append((frame + steps + 2, "button 0 up"))
+    return events
+
+
+def pig_pixels(rows, box):
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(max(y0, 40), min(y1, HEIGHT)) for x in range(max(x0, 0), min(x1, WIDTH))
+               if near(pixel(rows, x, y), PIG_GREEN, 30))
+
+
+def gold(rows, box):
+    """Pixels of a full star's yellow in the box."""
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if pixel(rows, x, y)[0] > 200 and pixel(rows, x, y)[1] > 150 and pixel(rows, x, y)[2] < 110)
+
+
+def star_row(tile_centre):
+    x, y = tile_centre
+    return (x - 45, y + 2, x + 45, y + 24)
 
 
 def main():
-    program, config = sys.argv[1], sys.argv[2]
+    program, tvhtool, game_dir = sys.argv[1:4]
+    shots = sys.argv[sys.argv.index("--screenshots") + 1] if "--screenshots" in sys.argv else None
     tmp = tempfile.mkdtemp(prefix="demo_")
-    to_screen, zoom = camera()
+    demo = Demo(program, tvhtool, game_dir, tmp)
+    throw = demogame.read_throws(1)[0]
 
-    # 1.2 s: the bird has dropped onto the ground beside the slingshot.
-    rows = shoot(program, config, tmp, "rest", 24)
-    bx, by = to_screen(BIRD_START[0], GROUND_TOP - BIRD_RADIUS)
-    r = int(BIRD_RADIUS * UNIT * zoom)
-    red = pixels_like(rows, BIRD_RED, (int(bx) - 3 * r, int(by) - 3 * r, int(bx) + 3 * r, int(by) + 3 * r))
-    check(len(red) > r * r, "too few bird pixels (%d) near (%d, %d)" % (len(red), bx, by))
-    rx, ry = centre(red)
-    check(abs(rx - bx) < r and abs(ry - by) < r,
-          "bird drawn around (%d, %d), expected near (%d, %d)" % (rx, ry, bx, by))
-    all_red = pixels_like(rows, BIRD_RED, (0, 40, WIDTH, HEIGHT))
-    check(len(all_red) < 3 * len(red), "bird-red pixels away from the bird: %d of %d" % (len(all_red), len(red)))
+    # The title: buttons in the middle; Levels opens the select with level 1
+    # open and no stars yet.
+    title, _, title_shot = demo.run([], 20)
+    tile1 = (WIDTH // 2 - 340, HEIGHT // 2 - 60)
+    select, _, _ = demo.run(click(5, *LEVELS_BUTTON), 20)
+    stars_before = gold(select, star_row(tile1))
 
-    px, py = to_screen(*PIG)
-    green = pixels_like(rows, PIG_GREEN, (int(px) - 20, int(py) - 20, int(px) + 20, int(py) + 20))
-    check(len(green) > 100, "too few pig pixels (%d) near (%d, %d)" % (len(green), px, py))
+    # Play opens level 1; the debug output says where the bird waits.
+    rows, err, level_shot = demo.run(click(5, *PLAY_BUTTON), 30)
+    m = READY.search(err)
+    check(m is not None, "level 1 did not start: %s" % err[-2000:])
+    px, py, scale = int(m.group(1)), int(m.group(2)), float(m.group(3))
+    pig = (int(px + (35.5 - 8) * scale), int(py + 2.7 * scale))
+    pig_box = (pig[0] - 40, pig[1] - 40, pig[0] + 40, pig[1] + 40)
+    check(pig_pixels(rows, pig_box) > 100, "no pig near %r before the throw" % (pig,))
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+        shutil.copy(title_shot, os.path.join(shots, "title.png"))
 
-    # Ground: earth along the bottom rows and grass along the ground's top,
-    # apart from where the help line and the slingshot stand.
-    columns = [x for x in range(0, WIDTH, 4) if x < 300 or x > 720]
-    earth = [x for x in columns if near(pixel(rows, x, HEIGHT - 3), EARTH, 30)]
-    check(len(earth) > 0.8 * len(columns), "earth in %d of %d bottom pixels" % (len(earth), len(columns)))
-    _, gy = to_screen(0, GROUND_TOP)
-    grass = [x for x in columns if x > 150 and near(pixel(rows, x, int(gy) + 5), GRASS, 30)]
-    check(len(grass) > 0.8 * len([x for x in columns if x > 150]),
-          "grass in %d pixels of row %d" % (len(grass), gy + 5))
-    check(near(pixel(rows, WIDTH // 2, 300), SKY, 10), "sky at (512, 300) is %r" % (pixel(rows, WIDTH // 2, 300),))
+    # The throw: press on the bird, drag it back by the stored pull, let go.
+    held = (px + throw[0] * scale, py + throw[1] * scale)
+    # Play is clicked on frames 5 to 7 and the level starts on frame 8; the
+    # release comes on the frame the stored throws are made on.
+    release = 8 + demogame.FIRST_THROW
+    events = click(5, *PLAY_BUTTON) + drag(release - 8, (px, py), held)
+    if shots:
+        # The last frame before the release: the bird held back, its path dotted.
+        _, _, mid_shot = demo.run(events, release)
+        shutil.copy(mid_shot, os.path.join(shots, "level.png"))
+    rows, err, _ = demo.run(events, 300)
+    check("Level level1 won with score" in err, "level 1 was not won: %s" % err[-2000:])
+    check(pig_pixels(rows, pig_box) < 20, "the pig is still drawn near %r" % (pig,))
+    saved = demo.highscores()
+    m = re.search(r'\["?level1"?\]\s*=\s*(\d+)', saved) or re.search(r"level1\s*=\s*(\d+)", saved)
+    check(m is not None and int(m.group(1)) > 0, "no score for level 1 in highscores.lua: %r" % saved)
 
-    # Texts: the level title in the top bar, and the help line from
-    # TEXTS_BASIC across the bottom (its key alone would be a few letters).
-    def ink(box):
-        x0, y0, x1, y1 = box
-        return [(x, y) for y in range(y0, y1) for x in range(x0, x1) if min(pixel(rows, x, y)) > 200]
-    title = ink((0, 0, 400, 34))
-    check(len(title) > 200, "too little title ink: %d" % len(title))
-    help_line = ink((0, HEIGHT - 40, WIDTH, HEIGHT))
-    check(help_line and max(p[0] for p in help_line) - min(p[0] for p in help_line) > 300,
-          "help line missing or short: %d pixels" % len(help_line))
+    # A new start keeps it: level 1 shows its star(s) in the level select.
+    select, _, _ = demo.run(click(5, *LEVELS_BUTTON), 20)
+    stars_after = gold(select, star_row(tile1))
+    check(stars_after > stars_before + 100, "no star on level 1's tile: %d gold pixels, %d before"
+          % (stars_after, stars_before))
 
-    # Space at 0.1 s; 0.5 s later the bird is well on its way right and up.
-    thrown = shoot(program, config, tmp, "thrown", 12, "2 key %d down\n3 key %d up\n" % (SPACE, SPACE))
-    red = pixels_like(thrown, BIRD_RED, (0, 40, WIDTH, HEIGHT))
-    check(len(red) > r * r, "thrown bird not found (%d red pixels)" % len(red))
-    tx, ty = centre(red)
-    check(tx - bx > 8 * UNIT * zoom, "thrown bird at (%d, %d), hardly right of (%d, %d)" % (tx, ty, bx, by))
-    check(ty < by - 2 * UNIT * zoom, "thrown bird at (%d, %d) is not above its start (%d, %d)" % (tx, ty, bx, by))
-    check(not pixels_like(thrown, BIRD_RED, (int(bx) - r, int(by) - r, int(bx) + r, int(by) + r)),
-          "bird still drawn at its start")
-    # The throw scatters feathers (particles) about the slingshot; the art
-    # there has only a few pixels of their cream.
-    feathers = pixels_like(thrown, FEATHER, (int(bx) - 90, int(by) - 130, int(bx) + 110, int(by) + 30), tolerance=14)
-    check(len(feathers) > 25, "no feathers about the slingshot after the throw (%d pixels)" % len(feathers))
+    # No sound device at all: the game says so and plays the same level (a
+    # new player, so that Play opens level 1 again).
+    rows, err, _ = demo.run(events, 300, SDL_AUDIODRIVER="nosuchdriver", XDG_DATA_HOME=os.path.join(tmp, "silent"))
+    check("No sound" in err, "the missing sound device went unnoticed: %s" % err[-1500:])
+    check("Level level1 won with score" in err, "level 1 was not won without sound: %s" % err[-2000:])
     shutil.rmtree(tmp, ignore_errors=True)
     print("PASS")
 

@@ -1,0 +1,24 @@
+-- Pigs scattered in glass, a wheel on a ramp and a crate.
+theme = "canyon"
+counts = { birds = 3 }
+physicsToWorld = 20
+world = {
+    ground = { name = "ground", definition = "ground_long", x = 25, y = 1, angle = 0 },
+    wood1 = { name = "wood1", definition = "wood_triangle", x = 30, y = -1, angle = 0 },
+    glass1 = { name = "glass1", definition = "glass_square", x = 33, y = -0.5, angle = 0 },
+    glass2 = { name = "glass2", definition = "glass_square", x = 35, y = -0.5, angle = 0 },
+    glass3 = { name = "glass3", definition = "glass_pane", x = 34, y = -1.2, angle = 0 },
+    pig1 = { name = "pig1", definition = "pig_small", x = 34, y = -2, angle = 0 },
+    glass4 = { name = "glass4", definition = "glass_square", x = 38, y = -0.5, angle = 0 },
+    glass5 = { name = "glass5", definition = "glass_square", x = 40, y = -0.5, angle = 0 },
+    glass6 = { name = "glass6", definition = "glass_pane", x = 39, y = -1.2, angle = 0 },
+    pig2 = { name = "pig2", definition = "pig_small", x = 39, y = -2, angle = 0 },
+    glass7 = { name = "glass7", definition = "glass_square", x = 43, y = -0.5, angle = 0 },
+    glass8 = { name = "glass8", definition = "glass_square", x = 45, y = -0.5, angle = 0 },
+    glass9 = { name = "glass9", definition = "glass_pane", x = 44, y = -1.2, angle = 0 },
+    pig3 = { name = "pig3", definition = "pig_small", x = 44, y = -2, angle = 0 },
+    score1 = { name = "score1", definition = "score_crate", x = 47, y = -0.4, angle = 0 },
+    bird1 = { name = "bird1", definition = "bird_split", x = 8, y = -2, angle = 0, startNumber = 1 },
+    bird2 = { name = "bird2", definition = "bird_split", x = 6.7, y = -2, angle = 0, startNumber = 2 },
+    bird3 = { name = "bird3", definition = "bird_red", x = 5.4, y = -2, angle = 0, startNumber = 3 },
+}
