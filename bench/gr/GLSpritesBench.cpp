@@ -63,8 +63,9 @@ struct Scene {
         return true;
     }
 
-    // One frame of n sprites, each turned a little further than the last.
-    void frame(int n, float angle) {
+    // One frame of n sprites, each turned a little further than the last,
+    // drawn size x size pixels.
+    void frame(int n, float angle, float size = 32) {
         gr::DrawState2D s;
         s.pivot[0] = 16;
         s.pivot[1] = 16;
@@ -73,7 +74,7 @@ struct Scene {
             s.setRotation(angle + i * 0.001f);
             context->set2DState(&s);
             image->drawRegion(context.get(), float((i * 37) % (WIDTH - 32)), float((i * 53) % (HEIGHT - 32)), 0, 0, 32,
-                              32, 32, 32);
+                              32, size, size);
         }
         context->present();
     }
@@ -110,6 +111,8 @@ BENCHMARK(BM_GLRotatedSprites)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark
 
 // 600 frames of a batch growing from 0 to 20,000 sprites (argument 1) or of a
 // steady 20,000 (argument 0), with the peak resident memory of the process.
+// The sprites are drawn 2 x 2 pixels: the memory follows the vertex count, and
+// small sprites keep the software rasteriser from taking minutes.
 // Run each in a process of its own (--benchmark_filter) to compare the peaks:
 // growing must not leave memory behind.
 void BM_GLSpriteMemory(benchmark::State& state) {
@@ -121,7 +124,7 @@ void BM_GLSpriteMemory(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         for (int f = 1; f <= frames; ++f) {
-            scene.frame(ramp ? top * f / frames : top, f * 0.01f);
+            scene.frame(ramp ? top * f / frames : top, f * 0.01f, 2);
             peak = std::max(peak, residentMegabytes());
         }
     }
