@@ -368,6 +368,64 @@ TEST_F(GLContextTest, IndexedSpritesDrawTheSamePixelsAsSeparateTriangles) {
     EXPECT_NE(0u, pixel(W / 2, H / 2));
 }
 
+// The depth a draw sees after a clear is the cleared one, whether or not the
+// clear waited; a clipped clear reaches only into its rectangle.
+TEST_F(GLContextTest, DepthClearIsDoneBeforeDepthIsUsed) {
+    gr::GL_StateCache& cache = gr::GL_StateCache::instance();
+    auto depthAt = [](int x, int y) {
+        float d = -1;
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+        return d;
+    };
+    // Depth 0.25 everywhere, written past the cache as a foreign draw would.
+    auto fillDepth = [&] {
+        cache.finishPendingClear();
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearDepth(0.25);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        cache.invalidateClearAndMasks();
+    };
+    fillDepth();
+    context->clear(BLACK);
+    EXPECT_EQ(GLbitfield(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT), cache.pendingClear());
+    cache.setDepthTest(true);
+    EXPECT_EQ(0u, cache.pendingClear());
+    EXPECT_FLOAT_EQ(1.0f, depthAt(5, 5));
+    cache.setDepthTest(false);
+
+    // Clipped to the left half (logical y down, device y up).
+    fillDepth();
+    gr::DrawState2D s;
+    s.clip[0] = 0;
+    s.clip[1] = 0;
+    s.clip[2] = W / 2;
+    s.clip[3] = H;
+    context->set2DState(&s);
+    context->clear(BLACK);
+    cache.setDepthMask(true);
+    EXPECT_FLOAT_EQ(1.0f, depthAt(2, 2));
+    EXPECT_FLOAT_EQ(0.25f, depthAt(W - 3, 2));
+    cache.setDepthMask(false);
+    // The scissor of the moment is back: a draw on the right half shows.
+    const gr::DrawState2D plain;
+    context->set2DState(&plain);
+    context->fillRect2D(0xFFFFFFFF, W - 8, 0, 8, 8);
+    context->flush2D();
+    uint8_t rgba[4] = {};
+    glReadPixels(W - 3, H - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(255, rgba[0]);
+
+    // A frame buffer switch finishes the clear of the one left.
+    fillDepth();
+    context->clear(BLACK);
+    gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    lang::Ptr<gr::Texture> target = context->createTexture(16, 16, 0, &f, nullptr, gr::Texture::USAGE_RENDER_TARGET);
+    EXPECT_EQ(0u, cache.pendingClear());
+    EXPECT_FLOAT_EQ(1.0f, depthAt(W - 3, 2));
+}
+
 TEST_F(GLContextTest, LineIsDrawn) {
     context->clear(BLACK);
     context->drawLine2D(0xFFFFFF00, 0, 20, W, 20, 1);

@@ -262,6 +262,8 @@ void GL_Context::bindRenderTarget(Texture* target) {
     GL_Texture* t = static_cast<GL_Texture*>(target);
     if (t && !t->isRenderTarget())
         throw lang::GraphicsException("Texture is not a render target");
+    // A waiting clear belongs to the frame buffer bound now.
+    GL_StateCache::instance().finishPendingClear();
     if (glBindFramebuffer)
         glBindFramebuffer(GL_FRAMEBUFFER, t ? t->frameBuffer() : 0);
 }
