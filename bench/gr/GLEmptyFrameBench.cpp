@@ -2,7 +2,11 @@
 // (colour, depth and stencil), the present and one poll of the event queue,
 // at 1280 x 720 and at 64 x 64. Reports the CPU of the whole process per
 // frame (llvmpipe clears on threads of its own) and of the calling thread.
+// Every other frame has its depth and stencil clear done at once instead of
+// waiting for a use that never comes (processCpuMs against clearingAllCpuMs):
+// interleaved in one process, the comparison holds up on a busy machine.
 #include "gr/gl/GL_Context.h"
+#include "gr/gl/GL_StateCache.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -37,18 +41,23 @@ void BM_GLEmptyFrame(benchmark::State& state) {
     {
         lang::Ptr<gr::GL_Context> context = new gr::GL_Context(window);
         SDL_GL_SetSwapInterval(0);
-        double process = 0, thread = 0;
+        double process = 0, thread = 0, clearingAll = 0;
+        long n = 0;
         for (auto _ : state) {
             double p = processCpuMillis(), t = threadCpuMillis();
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
             }
             context->clear(0xFF102030, true, true, true);
+            if (n & 1)
+                gr::GL_StateCache::instance().finishPendingClear();
             context->present();
-            process += processCpuMillis() - p;
+            (n & 1 ? clearingAll : process) += processCpuMillis() - p;
             thread += threadCpuMillis() - t;
+            ++n;
         }
-        state.counters["processCpuMs/frame"] = process / double(state.iterations());
+        state.counters["clearingAllCpuMs/frame"] = clearingAll / double(state.iterations()) * 2;
+        state.counters["processCpuMs/frame"] = process / double(state.iterations()) * 2;
         state.counters["mainCpuMs/frame"] = thread / double(state.iterations());
     }
     SDL_DestroyWindow(window);
