@@ -75,6 +75,7 @@ void copyKeys(const lua::LuaTable& env, StartupConfig& c) {
     getString(env, "product", c.product);
     getRenderers(env, c.renderers);
     getBool(env, "singleton", c.singleton);
+    getBool(env, "vsync", c.vsync);
     getString(env, "datapath", c.dataPath);
     getString(env, "imagePath", c.imagePath);
     getString(env, "fontPath", c.fontPath);

@@ -23,6 +23,9 @@ struct StartupConfig {
     // Renderer codes (gr::RendererType) in order of preference.
     lang::Array<int> renderers;
     bool singleton = false;
+    // Wait for the display's refresh when presenting (swap interval 1); off,
+    // frames are shown as soon as they are drawn.
+    bool vsync = true;
 
     // Data folder as written in config.lua; relative paths are taken from the
     // folder that holds config.lua, which is the working directory once the

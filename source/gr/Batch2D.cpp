@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace gr {
 
@@ -18,54 +20,67 @@ void Batch2D::setScreenSize(int width, int height) {
     m_scaleY = height > 0 ? -2.0f / height : 0.0f;
 }
 
+const uint16_t* Batch2D::quadIndices() {
+    static const std::vector<uint16_t> indices = [] {
+        std::vector<uint16_t> list(size_t(MAX_QUADS) * 6);
+        static const int CORNERS[6] = {0, 1, 2, 2, 1, 3};
+        for (int q = 0; q < MAX_QUADS; ++q)
+            for (int i = 0; i < 6; ++i)
+                list[size_t(q) * 6 + i] = static_cast<uint16_t>(q * 4 + CORNERS[i]);
+        return list;
+    }();
+    return indices.data();
+}
+
 bool Batch2D::transformQuad(const DrawState2D& s, float x, float y, float w, float h, float out[8]) const {
     const float kx = s.scale[0] * m_scaleX;
     const float ky = s.scale[1] * m_scaleY;
     const float bx = x + s.translation[0];
     const float by = y + s.translation[1];
     if (s.angle == 0) {
-        float x0 = bx * kx - 1, x1 = (bx + w) * kx - 1;
-        float y0 = by * ky + 1, y1 = (by + h) * ky + 1;
-        out[0] = x0;
-        out[1] = y0;
-        out[2] = x1;
-        out[3] = y0;
-        out[4] = x0;
-        out[5] = y1;
-        out[6] = x1;
-        out[7] = y1;
-        return !(std::max(x0, x1) < -1 || std::min(x0, x1) > 1 || std::max(y0, y1) < -1 || std::min(y0, y1) > 1);
+        const float x0 = bx * kx - 1, x1 = (bx + w) * kx - 1;
+        const float y0 = by * ky + 1, y1 = (by + h) * ky + 1;
+        if (std::max(x0, x1) < -1 || std::min(x0, x1) > 1 || std::max(y0, y1) < -1 || std::min(y0, y1) > 1)
+            return false;
+        out[0] = out[4] = x0;
+        out[2] = out[6] = x1;
+        out[1] = out[3] = y0;
+        out[5] = out[7] = y1;
+        return true;
     }
-    const float cx = s.pivot[0], cy = s.pivot[1];
+    // The item's centre turned about the pivot, and its half sides turned:
+    // the bounding box follows from these alone, so an item off the screen
+    // costs no corner.
     const float* r = s.rotation;
-    // Corner offsets from the pivot, rotated, then put back at the pivot.
-    const float ax = -cx, ay = -cy, ex = w - cx, ey = h - cy;
-    const float ox = bx + cx, oy = by + cy;
-    const float px[4] = {ox + r[0] * ax + r[2] * ay, ox + r[0] * ex + r[2] * ay, ox + r[0] * ax + r[2] * ey,
-                         ox + r[0] * ex + r[2] * ey};
-    const float py[4] = {oy + r[1] * ax + r[3] * ay, oy + r[1] * ex + r[3] * ay, oy + r[1] * ax + r[3] * ey,
-                         oy + r[1] * ex + r[3] * ey};
-    float lox = 2, hix = -2, loy = 2, hiy = -2;
-    for (int i = 0; i < 4; ++i) {
-        float nx = px[i] * kx - 1, ny = py[i] * ky + 1;
-        out[i * 2] = nx;
-        out[i * 2 + 1] = ny;
-        lox = std::min(lox, nx);
-        hix = std::max(hix, nx);
-        loy = std::min(loy, ny);
-        hiy = std::max(hiy, ny);
-    }
-    return !(hix < -1 || lox > 1 || hiy < -1 || loy > 1);
+    const float hw = w * 0.5f, hh = h * 0.5f;
+    const float mx = hw - s.pivot[0], my = hh - s.pivot[1];
+    const float cx = (bx + s.pivot[0] + r[0] * mx + r[2] * my) * kx - 1;
+    const float cy = (by + s.pivot[1] + r[1] * mx + r[3] * my) * ky + 1;
+    const float ux = r[0] * hw * kx, uy = r[1] * hw * ky;
+    const float vx = r[2] * hh * kx, vy = r[3] * hh * ky;
+    const float ex = std::fabs(ux) + std::fabs(vx), ey = std::fabs(uy) + std::fabs(vy);
+    if (cx + ex < -1 || cx - ex > 1 || cy + ey < -1 || cy - ey > 1)
+        return false;
+    out[0] = cx - ux - vx;
+    out[1] = cy - uy - vy;
+    out[2] = cx + ux - vx;
+    out[3] = cy + uy - vy;
+    out[4] = cx - ux + vx;
+    out[5] = cy - uy + vy;
+    out[6] = cx + ux + vx;
+    out[7] = cy + uy + vy;
+    return true;
 }
 
 void Batch2D::grow(int vertices) {
     if (vertices <= m_capacity)
         return;
-    int capacity = std::max(vertices, m_capacity * 2);
-    auto resize = [&](std::unique_ptr<float[]>& array, int per) {
-        std::unique_ptr<float[]> bigger(new float[size_t(capacity) * per]);
+    int capacity = std::min(MAX_VERTICES, std::max(vertices, m_capacity * 2));
+    auto resize = [&](auto& array, int per) {
+        using Element = std::remove_reference_t<decltype(array[0])>;
+        std::unique_ptr<Element[]> bigger(new Element[size_t(capacity) * per]);
         if (m_vertices > 0)
-            std::memcpy(bigger.get(), array.get(), sizeof(float) * size_t(m_vertices) * per);
+            std::memcpy(bigger.get(), array.get(), sizeof(Element) * size_t(m_vertices) * per);
         array = std::move(bigger);
     };
     resize(m_positions, 3);
@@ -78,8 +93,9 @@ void Batch2D::prepare(Type type, float lineWidth, Shader* shader, Image* image, 
     // The shader is part of the key: the batch draws with its first item's
     // shader, so an opaque colour's shader would draw a translucent rectangle
     // that followed it without blending.
-    if (m_vertices > 0 && (type != m_type || (type == LINES && lineWidth != m_lineWidth) || image != m_image.get() ||
-                           shader != m_shader.get() || !state.batchCompatible(m_state)))
+    if (m_vertices > 0 &&
+        (m_vertices + n > MAX_VERTICES || type != m_type || (type == LINES && lineWidth != m_lineWidth) ||
+         image != m_image.get() || shader != m_shader.get() || !state.batchCompatible(m_state)))
         flush();
     if (m_vertices == 0) {
         m_type = type;
@@ -94,36 +110,33 @@ void Batch2D::prepare(Type type, float lineWidth, Shader* shader, Image* image, 
         grow(m_vertices + n);
 }
 
+void Batch2D::putQuadPositions(const float q[8]) {
+    float* p = m_positions.get() + size_t(m_vertices) * 3;
+    for (int c = 0; c < 4; ++c) {
+        p[c * 3] = q[c * 2];
+        p[c * 3 + 1] = q[c * 2 + 1];
+        p[c * 3 + 2] = DEPTH;
+    }
+}
+
 void Batch2D::addImageQuad(const DrawState2D& state, Image* image, Shader* shader, float x, float y, float w, float h,
                            const float uv[8]) {
     float q[8];
     if (!transformQuad(state, x, y, w, h, q))
         return;
-    prepare(IMAGES, 1, shader, image, state, 6);
-    float* p = m_positions.get() + size_t(m_vertices) * 3;
-    float* t = m_uvs.get() + size_t(m_vertices) * 2;
-    // Top-left, top-right, bottom-left; bottom-left, top-right, bottom-right.
-    static const int CORNERS[6] = {0, 1, 2, 2, 1, 3};
-    for (int i = 0; i < 6; ++i) {
-        int c = CORNERS[i];
-        p[0] = q[c * 2];
-        p[1] = q[c * 2 + 1];
-        p[2] = DEPTH;
-        t[0] = uv[c * 2];
-        t[1] = uv[c * 2 + 1];
-        p += 3;
-        t += 2;
-    }
-    m_vertices += 6;
+    prepare(IMAGES, 1, shader, image, state, 4);
+    putQuadPositions(q);
+    std::memcpy(m_uvs.get() + size_t(m_vertices) * 2, uv, sizeof(float) * 8);
+    m_vertices += 4;
 }
 
 namespace {
 
-void colourOf(uint32_t c, float out[4]) {
-    out[0] = float((c >> 16) & 0xFF);
-    out[1] = float((c >> 8) & 0xFF);
-    out[2] = float(c & 0xFF);
-    out[3] = float(c >> 24);
+void colourOf(uint32_t c, uint8_t out[4]) {
+    out[0] = uint8_t(c >> 16);
+    out[1] = uint8_t(c >> 8);
+    out[2] = uint8_t(c);
+    out[3] = uint8_t(c >> 24);
 }
 
 } // namespace
@@ -132,22 +145,14 @@ void Batch2D::addRect(const DrawState2D& state, Shader* shader, uint32_t colour,
     float q[8];
     if (!transformQuad(state, x, y, w, h, q))
         return;
-    prepare(TRIANGLES, 1, shader, nullptr, state, 6);
-    float rgba[4];
+    prepare(TRIANGLES, 1, shader, nullptr, state, 4);
+    putQuadPositions(q);
+    uint8_t rgba[4];
     colourOf(colour, rgba);
-    float* p = m_positions.get() + size_t(m_vertices) * 3;
-    float* c = m_colours.get() + size_t(m_vertices) * 4;
-    static const int CORNERS[6] = {0, 1, 2, 2, 1, 3};
-    for (int i = 0; i < 6; ++i) {
-        int k = CORNERS[i];
-        p[0] = q[k * 2];
-        p[1] = q[k * 2 + 1];
-        p[2] = DEPTH;
-        std::memcpy(c, rgba, sizeof rgba);
-        p += 3;
-        c += 4;
-    }
-    m_vertices += 6;
+    uint8_t* c = m_colours.get() + size_t(m_vertices) * 4;
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(c + i * 4, rgba, sizeof rgba);
+    m_vertices += 4;
 }
 
 void Batch2D::addLine(const DrawState2D& state, Shader* shader, uint32_t colour, float x0, float y0, float x1, float y1,
@@ -169,10 +174,10 @@ void Batch2D::addLine(const DrawState2D& state, Shader* shader, uint32_t colour,
     // A mirrored item has a negative scale; the device width must stay positive.
     float deviceWidth = width * (std::fabs(state.scale[1]) * nx * nx + std::fabs(state.scale[0]) * ny * ny);
     prepare(LINES, deviceWidth, shader, nullptr, state, 2);
-    float rgba[4];
+    uint8_t rgba[4];
     colourOf(colour, rgba);
     float* p = m_positions.get() + size_t(m_vertices) * 3;
-    float* c = m_colours.get() + size_t(m_vertices) * 4;
+    uint8_t* c = m_colours.get() + size_t(m_vertices) * 4;
     p[0] = q[0];
     p[1] = q[1];
     p[2] = DEPTH;

@@ -8,6 +8,7 @@
 #include "io/PathName.h"
 #include "lang/Throwable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gr {
@@ -17,6 +18,10 @@ namespace {
 [[noreturn]] void notSupported() { throw lang::GraphicsException("Not supported"); }
 
 int roundUp32(int n) { return (n + 31) & ~31; }
+
+// The largest capacities a primitive takes (16-bit indices).
+const int MAX_VERTICES = 1 << 24;
+const int MAX_INDICES = 0x10000;
 
 } // namespace
 
@@ -65,12 +70,31 @@ lang::Ptr<Image> Context::loadImage(const lang::String&) { notSupported(); }
 lang::Ptr<Primitive> Context::createPrimitive(PrimitiveType, const VertexFormat&, int, int, int) { notSupported(); }
 
 Primitive* Context::getDynamicPrimitive(PrimitiveType type, const VertexFormat& format, int vertices, int indices) {
+    // A larger request replaces the primitives of its kind it outgrew, so a
+    // batch that grows a little every frame holds one buffer, not one per size.
+    // Growing by half again at least keeps such a ramp from reallocating on
+    // every frame.
+    int wantVertices = roundUp32(vertices), wantIndices = roundUp32(indices);
     for (lang::Ptr<Primitive>& p : m_dynamicPrimitives) {
-        if (p->type() == type && *p->vertexFormat() == format && p->maxVertices() >= vertices &&
-            p->maxIndices() >= indices)
+        if (p->type() != type || !(*p->vertexFormat() == format))
+            continue;
+        if (p->maxVertices() >= vertices && p->maxIndices() >= indices)
             return p.get();
+        if (p->maxVertices() < vertices)
+            wantVertices = std::max(wantVertices, roundUp32(p->maxVertices() + p->maxVertices() / 2));
+        if (p->maxIndices() < indices)
+            wantIndices = std::max(wantIndices, roundUp32(p->maxIndices() + p->maxIndices() / 2));
     }
-    lang::Ptr<Primitive> p = createPrimitive(type, format, roundUp32(vertices), roundUp32(indices), 0);
+    // The extra growth must not pass what a primitive can hold.
+    wantVertices = std::min(wantVertices, std::max(roundUp32(vertices), MAX_VERTICES));
+    wantIndices = std::min(wantIndices, std::max(roundUp32(indices), MAX_INDICES));
+    lang::Ptr<Primitive> p = createPrimitive(type, format, wantVertices, wantIndices, 0);
+    for (int i = m_dynamicPrimitives.size() - 1; i >= 0; --i) {
+        Primitive* old = m_dynamicPrimitives[i].get();
+        if (old->type() == type && *old->vertexFormat() == format && old->maxVertices() <= p->maxVertices() &&
+            old->maxIndices() <= p->maxIndices())
+            m_dynamicPrimitives.remove(i);
+    }
     m_dynamicPrimitives.add(p);
     return p.get();
 }

@@ -61,9 +61,11 @@ public:
     virtual lang::Ptr<Primitive> createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
                                                  int maxIndices, int usage);
     // The first pooled primitive of that type and format with at least those
-    // capacities, else a new one (capacities rounded up to multiples of 32)
-    // added to the pool. The next request may hand out the same primitive, so
-    // the caller finishes with it first.
+    // capacities, else a new one (capacities rounded up to multiples of 32,
+    // and at least half again those of the pooled ones of its kind it
+    // outgrew) that takes the place of the pooled ones it covers. The next
+    // request may hand out the same primitive or free it, so the caller
+    // finishes with it first.
     virtual Primitive* getDynamicPrimitive(PrimitiveType type, const VertexFormat& format, int vertices, int indices);
     // The device line width follows from width and the 2D scale.
     virtual void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width);

@@ -37,6 +37,7 @@ TEST(ConfigReader, EmptyScriptKeepsDefaults) {
     EXPECT_EQ(c.orientation, 0);
     EXPECT_EQ(c.frameRate, 0);
     EXPECT_FALSE(c.singleton);
+    EXPECT_TRUE(c.vsync);
     EXPECT_TRUE(c.name.empty());
     EXPECT_TRUE(c.publisher.empty());
     EXPECT_EQ(c.renderers.size(), 0);
@@ -48,9 +49,10 @@ TEST(ConfigReader, CopiesEveryKeyOfAcceptedType) {
         name = "Demo"; width = 1024; height = 768.9; fullscreen = true; showCursor = false
         orientation = 90; framerate = 30; publisher = "Pub"; product = "Prod"; singleton = true
         datapath = "data/"; imagePath = "img"; fontPath = "fonts"; audioPath = "snd"
-        localizationPath = "loc"; levelPath = "lvl"; scriptPath = "scr"; deviceModel = "pc"
+        localizationPath = "loc"; levelPath = "lvl"; scriptPath = "scr"; deviceModel = "pc"; vsync = false
     )");
     EXPECT_EQ(c.name, "Demo");
+    EXPECT_FALSE(c.vsync);
     EXPECT_EQ(c.width, 1024);
     EXPECT_EQ(c.height, 768);
     EXPECT_TRUE(c.fullscreen);
@@ -74,8 +76,9 @@ TEST(ConfigReader, ConvertsAndIgnoresByType) {
     // Numeric strings count as numbers, numbers as strings; booleans only as booleans.
     StartupConfig c = read(R"(
         width = "1024"; height = "abc"; framerate = -2.7; name = 12
-        fullscreen = 1; showCursor = "false"; singleton = 0; product = true; publisher = {}
+        fullscreen = 1; showCursor = "false"; singleton = 0; product = true; publisher = {}; vsync = 0
     )");
+    EXPECT_TRUE(c.vsync);
     EXPECT_EQ(c.width, 1024);
     EXPECT_EQ(c.height, 600);
     EXPECT_EQ(c.frameRate, -2);

@@ -112,6 +112,21 @@ def case_screenshot(program, tmp):
                 fail("pixel %d,%d is %s" % (x, y, row[x * 4:x * 4 + 4].hex()))
 
 
+def case_vsync(program, tmp):
+    """The configuration chooses the swap interval; without the key the
+    program asks to wait for the refresh (which a virtual X server may refuse)."""
+    env = program_env(tmp)
+    env["TARVENHOLT_DEBUG"] = "1"
+    for text, interval in (("", 1), ("vsync = true\n", 1), ("vsync = false\n", 0)):
+        config = write_config(tmp, 'name = "Sync"\nwidth = 64\nheight = 64\n' + text)
+        r = run_program(program, config, tmp, frames=2, fixed_dt=0.016, env=env)
+        if r.returncode != 0:
+            fail("exit code %d: %s" % (r.returncode, r.stderr))
+        wanted = "framework: swap interval %d asked" % interval
+        if wanted not in r.stdout + r.stderr:
+            fail("%r: no %r in the debug output" % (text, wanted))
+
+
 def case_singleton(program, tmp):
     config = write_config(tmp, 'name = "Single"\nwidth = 320\nheight = 200\nsingleton = true\n')
     log_path = os.path.join(tmp, "first.log")

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,7 +79,21 @@ TEST(Batch2DTest, ItemsOutsideTheScreenAreDropped) {
     batch.addImageQuad(s, image.get(), nullptr, -50, 10, 20, 20, UV);
     EXPECT_TRUE(batch.empty());
     batch.addImageQuad(s, image.get(), nullptr, -10, 10, 20, 20, UV); // partly visible
-    EXPECT_EQ(6, batch.vertexCount());
+    EXPECT_EQ(4, batch.vertexCount());
+    // Turned, an item is judged by where its turned corners lie: a 60 x 4 bar
+    // that ends 2 pixels left of the screen stays off it when barely turned
+    // about its right end, and swings onto it when turned half round.
+    gr::DrawState2D turned;
+    turned.pivot[0] = 60;
+    turned.pivot[1] = 2;
+    turned.setRotation(0.001f);
+    batch.addImageQuad(turned, image.get(), nullptr, -62, 40, 60, 4, UV);
+    EXPECT_EQ(4, batch.vertexCount());
+    turned.setRotation(math::PI);
+    batch.addImageQuad(turned, image.get(), nullptr, -62, 40, 60, 4, UV);
+    ASSERT_EQ(8, batch.vertexCount());
+    // Its far corner is now 58 pixels right of the screen's edge.
+    EXPECT_NEAR(-1 + 58 * 0.02f, batch.positions()[4 * 3], 1e-4);
 }
 
 TEST(Batch2DTest, CompatibleItemsShareOneBatch) {
@@ -92,7 +107,7 @@ TEST(Batch2DTest, CompatibleItemsShareOneBatch) {
     for (int i = 0; i < 1000; ++i)
         batch.addImageQuad(s, a, nullptr, float(i % 90), 5, 4, 4, UV);
     EXPECT_EQ(0, sink.batches);
-    EXPECT_EQ(6000, batch.vertexCount());
+    EXPECT_EQ(4000, batch.vertexCount());
 
     // Translation, scale and rotation do not split; clip and alpha do.
     gr::DrawState2D moved = s;
@@ -117,8 +132,44 @@ TEST(Batch2DTest, CompatibleItemsShareOneBatch) {
     EXPECT_EQ(5, sink.batches);
     batch.flush();
     EXPECT_EQ(6, sink.batches);
-    EXPECT_EQ(6006, sink.vertices[0]);
+    EXPECT_EQ(4004, sink.vertices[0]);
     EXPECT_EQ(2, sink.vertices[4]);
+}
+
+TEST(Batch2DTest, QuadsShareOneIndexListAndSplitWhereIndicesEnd) {
+    const uint16_t* indices = gr::Batch2D::quadIndices();
+    const uint16_t first[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    EXPECT_TRUE(std::equal(first, first + 12, indices));
+    const uint16_t* last = indices + (gr::Batch2D::MAX_QUADS - 1) * 6;
+    EXPECT_EQ(0xFFFC, last[0]);
+    EXPECT_EQ(0xFFFF, last[5]);
+
+    CountingSink sink;
+    gr::Batch2D batch(&sink);
+    batch.setScreenSize(100, 100);
+    gr::DrawState2D s;
+    lang::Ptr<FakeImage> image = new FakeImage();
+    const int quads = gr::Batch2D::MAX_QUADS * 2 + 100;
+    for (int i = 0; i < quads; ++i)
+        batch.addImageQuad(s, image.get(), nullptr, float(i % 90), 5, 4, 4, UV);
+    batch.flush();
+    ASSERT_EQ(3, sink.batches);
+    EXPECT_EQ(gr::Batch2D::MAX_VERTICES, sink.vertices[0]);
+    EXPECT_EQ(gr::Batch2D::MAX_VERTICES, sink.vertices[1]);
+    EXPECT_EQ(400, sink.vertices[2]);
+}
+
+TEST(Batch2DTest, RectangleColoursAreBytesPerCorner) {
+    gr::Batch2D batch(nullptr);
+    batch.setScreenSize(100, 100);
+    lang::Ptr<gr_test::FakeShader> shader = new gr_test::FakeShader();
+    batch.addRect(gr::DrawState2D(), shader.get(), 0x80123456, 0, 0, 10, 10);
+    ASSERT_EQ(4, batch.vertexCount());
+    ASSERT_TRUE(batch.indexed());
+    EXPECT_EQ(6, batch.indexCount());
+    const uint8_t rgba[4] = {0x12, 0x34, 0x56, 0x80};
+    for (int v = 0; v < 4; ++v)
+        EXPECT_TRUE(std::equal(rgba, rgba + 4, batch.colours() + v * 4)) << "corner " << v;
 }
 
 TEST(Batch2DTest, LineWidthFollowsScaleAcrossTheLine) {

@@ -192,7 +192,36 @@ TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses) {
     gr::Primitive* big = c.getDynamicPrimitive(gr::PRIM_TRI, f, 33, 7);
     EXPECT_EQ(64, big->maxVertices());
     EXPECT_EQ(32, big->maxIndices());
-    EXPECT_EQ(4, c.dynamicPrimitiveCount());
+    // The larger one took the place of the one it outgrew.
+    EXPECT_EQ(3, c.dynamicPrimitiveCount());
+    EXPECT_EQ(big, c.getDynamicPrimitive(gr::PRIM_TRI, f, 10, 0));
+}
+
+TEST(ContextTest, DynamicPrimitivePoolStaysBoundedWhileABatchGrows) {
+    // A batch growing by one sprite's vertices every frame, as a scene that
+    // adds objects does: the pool must not keep each size it went through.
+    RecordingContext c(320, 200);
+    gr::VertexFormat f;
+    f.addPosition().addTextureCoordinate();
+    const int top = 120000;
+    for (int n = 6; n <= top; n += 198) {
+        gr::Primitive* p = c.getDynamicPrimitive(gr::PRIM_TRI, f, n, 0);
+        ASSERT_GE(p->maxVertices(), n);
+    }
+    EXPECT_EQ(1, c.dynamicPrimitiveCount());
+    gr::Primitive* last = c.getDynamicPrimitive(gr::PRIM_TRI, f, top, 0);
+    EXPECT_LE(last->maxVertices(), top * 3 / 2 + 32);
+    // Growing by half again, not by each request, keeps reallocations few.
+    EXPECT_LT(c.primitivesCreated, 30);
+
+    // A primitive with fewer vertices but more indices is not covered by the
+    // larger one, so both stay.
+    c.getDynamicPrimitive(gr::PRIM_TRI, f, 10, 64);
+    EXPECT_EQ(2, c.dynamicPrimitiveCount());
+    // Index growth stops at what 16-bit indices can address.
+    gr::Primitive* indexed = c.getDynamicPrimitive(gr::PRIM_TRI, f, 10, 60000);
+    EXPECT_EQ(60000, indexed->maxIndices());
+    EXPECT_EQ(0x10000, c.getDynamicPrimitive(gr::PRIM_TRI, f, 10, 0x10000)->maxIndices());
 }
 
 lang::Array<int> kinds(std::initializer_list<int> list) {

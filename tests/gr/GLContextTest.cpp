@@ -1,5 +1,6 @@
 // Both OpenGL renderers drawn under a virtual X server and read back: every
 // case runs on each, with the same fixture and the same expected pixels.
+#include "gr/Batch2D.h"
 #include "gr/Image.h"
 #include "gr/Primitive.h"
 #include "gr/Shader.h"
@@ -284,8 +285,9 @@ TEST_P(GLContextTest, OneDrawCallPerBatch) {
     context->flush2D();
     EXPECT_EQ(1, context->stats().drawCalls);
     EXPECT_EQ(1, context->stats().imageBatches);
-    EXPECT_EQ(6000, context->stats().vertices);
-    EXPECT_EQ(5998, context->stats().primitives);
+    // Four vertices and two triangles for each sprite.
+    EXPECT_EQ(4000, context->stats().vertices);
+    EXPECT_EQ(2000, context->stats().primitives);
 
     // Changing image or state flushes; a line between sprites splits in three.
     context->stats().reset();
@@ -305,6 +307,142 @@ TEST_P(GLContextTest, OneDrawCallPerBatch) {
     a->drawRegion(context.get(), -100, 1, 0, 0, 4, 4, 4, 4);
     context->present();
     EXPECT_EQ(0, context->lastFrameStats().drawCalls);
+}
+
+// Sprites drawn through the batch's shared index list (in several draws once
+// they pass what 16-bit indices reach) cover exactly the pixels the same
+// quads cover as separate triangles.
+TEST_P(GLContextTest, IndexedSpritesDrawTheSamePixelsAsSeparateTriangles) {
+    lang::Ptr<gr::Image> image = context->createImage(4, 4, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr);
+    std::vector<uint32_t> texels(16);
+    for (int i = 0; i < 16; ++i)
+        texels[i] = 0x90000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 16) << 8 | uint32_t(i * 5);
+    image->blt(0, 0, texels.data(), 16, 0, 4, 4, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr, gr::SurfaceFormat());
+    const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    // Spread past every edge: some sprites lie partly, some wholly off screen.
+    const int sprites = gr::Batch2D::MAX_QUADS * 2;
+    auto place = [](int i, gr::DrawState2D& s, float* x, float* y, float* size) {
+        s.setRotation(i * 0.37f);
+        s.pivot[0] = s.pivot[1] = float(i % 3);
+        *x = float((i * 37) % 76) - 6;
+        *y = float((i * 53) % 56) - 4;
+        *size = float(3 + i % 4);
+    };
+
+    context->clear(BLACK);
+    context->stats().reset();
+    gr::DrawState2D s;
+    for (int i = 0; i < sprites; ++i) {
+        float x, y, size;
+        place(i, s, &x, &y, &size);
+        context->set2DState(&s);
+        image->drawRegion(context.get(), x, y, 0, 0, 4, 4, size, size);
+    }
+    context->flush2D();
+    EXPECT_EQ(2, context->stats().drawCalls);
+    const int drawn = context->stats().primitives / 2;
+    EXPECT_GT(drawn, gr::Batch2D::MAX_QUADS);
+    EXPECT_LT(drawn, sprites);
+    grab();
+    const std::vector<uint8_t> indexed = frame;
+
+    // The same corners as two triangles each, six vertices, no indices.
+    std::vector<float> positions, coordinates;
+    for (int i = 0; i < sprites; ++i) {
+        float x, y, size, q[8];
+        place(i, s, &x, &y, &size);
+        if (!context->batch().transformQuad(s, x, y, size, size, q))
+            continue;
+        for (int c : {0, 1, 2, 2, 1, 3}) {
+            positions.insert(positions.end(), {q[c * 2], q[c * 2 + 1], gr::Batch2D::DEPTH, 1});
+            coordinates.insert(coordinates.end(), {uv[c * 2], uv[c * 2 + 1], 0, 0});
+        }
+    }
+    const int vertices = int(positions.size() / 4);
+    ASSERT_EQ(drawn * 6, vertices);
+    gr::VertexFormat f;
+    f.addPosition(gr::DF_V3_32).addTextureCoordinate(gr::DF_V2_32);
+    lang::Ptr<gr::Primitive> p = context->createPrimitive(gr::PRIM_TRI, f, vertices, 0, 0);
+    p->setVertexPositions(0, positions.data(), vertices);
+    p->setVertexTextureCoordinates(0, 0, coordinates.data(), vertices);
+    gr::Shader* shader = image->shader();
+    shader->setFloat("ALPHA_FACTOR", 1);
+    shader->setTexture("BASEMAP", image->texture());
+    p->setShader(shader);
+    context->clear(BLACK);
+    int passes = shader->begin();
+    shader->setMatrix(gr::PARAM_PROJTM, math::float4x4::identity());
+    for (int i = 0; i < passes; ++i) {
+        shader->beginPass(i);
+        p->render();
+        shader->endPass();
+    }
+    shader->end();
+    grab();
+    int differing = 0;
+    for (size_t i = 0; i < frame.size(); ++i)
+        differing += frame[i] != indexed[i];
+    EXPECT_EQ(0, differing);
+    // Not a blank frame on both sides.
+    EXPECT_NE(0u, pixel(W / 2, H / 2));
+}
+
+// The depth a draw sees after a clear is the cleared one, whether or not the
+// clear waited; a clipped clear reaches only into its rectangle.
+TEST_P(GLContextTest, DepthClearIsDoneBeforeDepthIsUsed) {
+    gr::GL_StateCache& cache = gr::GL_StateCache::instance();
+    auto depthAt = [](int x, int y) {
+        float d = -1;
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+        return d;
+    };
+    // Depth 0.25 everywhere, written past the cache as a foreign draw would.
+    auto fillDepth = [&] {
+        cache.finishPendingClear();
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearDepth(0.25);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        cache.invalidateClearAndMasks();
+    };
+    fillDepth();
+    context->clear(BLACK);
+    EXPECT_EQ(GLbitfield(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT), cache.pendingClear());
+    cache.setDepthTest(true);
+    EXPECT_EQ(0u, cache.pendingClear());
+    EXPECT_FLOAT_EQ(1.0f, depthAt(5, 5));
+    cache.setDepthTest(false);
+
+    // Clipped to the left half (logical y down, device y up).
+    fillDepth();
+    gr::DrawState2D s;
+    s.clip[0] = 0;
+    s.clip[1] = 0;
+    s.clip[2] = W / 2;
+    s.clip[3] = H;
+    context->set2DState(&s);
+    context->clear(BLACK);
+    cache.setDepthMask(true);
+    EXPECT_FLOAT_EQ(1.0f, depthAt(2, 2));
+    EXPECT_FLOAT_EQ(0.25f, depthAt(W - 3, 2));
+    cache.setDepthMask(false);
+    // The scissor of the moment is back: a draw on the right half shows.
+    const gr::DrawState2D plain;
+    context->set2DState(&plain);
+    context->fillRect2D(0xFFFFFFFF, W - 8, 0, 8, 8);
+    context->flush2D();
+    uint8_t rgba[4] = {};
+    glReadPixels(W - 3, H - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(255, rgba[0]);
+
+    // A frame buffer switch finishes the clear of the one left.
+    fillDepth();
+    context->clear(BLACK);
+    gr::SurfaceFormat f = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+    lang::Ptr<gr::Texture> target = context->createTexture(16, 16, 0, &f, nullptr, gr::Texture::USAGE_RENDER_TARGET);
+    EXPECT_EQ(0u, cache.pendingClear());
+    EXPECT_FLOAT_EQ(1.0f, depthAt(W - 3, 2));
 }
 
 TEST_P(GLContextTest, LineIsDrawn) {

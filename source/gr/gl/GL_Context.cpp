@@ -5,6 +5,7 @@
 #include "gr/gl/GL_Primitive.h"
 #include "gr/gl/GL_RenderState.h"
 #include "gr/gl/GL_Shader.h"
+#include "gr/gl/GL_Shader_Platform.h"
 #include "gr/gl/GL_StateCache.h"
 #include "gr/gl/GL_Texture.h"
 #include "img/ImageReader.h"
@@ -270,6 +271,8 @@ void GL_Context::bindRenderTarget(Texture* target) {
     GL_Texture* t = static_cast<GL_Texture*>(target);
     if (t && !t->isRenderTarget())
         throw lang::GraphicsException("Texture is not a render target");
+    // A waiting clear belongs to the frame buffer bound now.
+    GL_StateCache::instance().finishPendingClear();
     if (glBindFramebuffer)
         glBindFramebuffer(GL_FRAMEBUFFER, t ? t->frameBuffer() : 0);
 }
@@ -290,23 +293,7 @@ void GL_Context::drawBatch(Batch2D& b) {
     const bool image = b.image() != nullptr;
     if (image)
         ++stats().imageBatches;
-    VertexFormat format;
-    format.addPosition(DF_V3_32);
-    if (image)
-        format.addTextureCoordinate(DF_V2_32);
-    else
-        format.addDiffuse(DF_V4_8);
-    const int n = b.vertexCount();
-    Primitive* p = getDynamicPrimitive(b.type() == Batch2D::LINES ? PRIM_LINE : PRIM_TRI, format, n, 0);
-    p->lock(ContextObject::LOCK_WRITE);
-    p->setVertexData(DT_POSITION, 0, b.positions(), DF_V3_32, n);
-    if (image)
-        p->setVertexData(DT_TEX0, 0, b.textureCoordinates(), DF_V2_32, n);
-    else
-        p->setVertexData(DT_DIFFUSE, 0, b.colours(), DF_V4_32, n);
-    p->setVertexRangeBegin(0);
-    p->setVertexRangeEnd(n);
-    p->unlock();
+    m_batchBuffers.upload(b);
 
     setScissor(b.state().clip);
     resetProjection();
@@ -317,12 +304,16 @@ void GL_Context::drawBatch(Batch2D& b) {
     shader->setFloat("ALPHA_FACTOR", b.state().alphaFactor);
     if (image)
         shader->setTexture("BASEMAP", b.image()->texture());
-    p->setShader(shader);
     int passes = shader->begin();
     shader->setMatrix(PARAM_PROJTM, *projectionTransform());
     for (int i = 0; i < passes; ++i) {
         shader->beginPass(i);
-        p->render();
+        if (const GL_Shader_Platform* program = GL_StateCache::instance().currentPass()) {
+            RenderStats& counts = stats();
+            counts.primitives += m_batchBuffers.draw(b, *program);
+            counts.vertices += b.vertexCount();
+            ++counts.drawCalls;
+        }
         shader->endPass();
     }
     shader->end();

@@ -3,6 +3,7 @@
 
 #include "gr/Batch2D.h"
 #include "gr/Context.h"
+#include "gr/gl/GL_BatchBuffers.h"
 #include "gr/gl/GL_Device.h"
 #include "lang/Array.h"
 
@@ -98,6 +99,8 @@ protected:
 private:
     Variant m_variant;
     GL_Device m_device;
+    // After the device, so it goes while the GL context still exists.
+    GL_BatchBuffers m_batchBuffers;
     Batch2D m_batch;
     lang::Array<GL_Texture*> m_textures;
     lang::Ptr<Shader> m_standard[SHADER_STANDARD_COUNT];

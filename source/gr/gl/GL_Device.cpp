@@ -71,14 +71,9 @@ void GL_Device::clear(uint32_t colour, bool clearColour, bool clearDepth, bool c
         cache.setClearColor(rgba);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (clearDepth) {
-        cache.setDepthMask(true);
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearStencil)
-        mask |= GL_STENCIL_BUFFER_BIT;
     if (mask)
         glClear(mask);
+    cache.clearDepthStencil((clearDepth ? GL_DEPTH_BUFFER_BIT : 0) | (clearStencil ? GL_STENCIL_BUFFER_BIT : 0));
     cache.setDepthMask(false);
 }
 

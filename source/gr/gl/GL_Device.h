@@ -34,7 +34,8 @@ public:
     void drawableSize(int* width, int* height) const;
 
     // Clears the chosen buffers of the bound frame buffer; colour is
-    // A8R8G8B8. Depth writing is off afterwards.
+    // A8R8G8B8. Depth writing is off afterwards. The depth and stencil clears
+    // wait until something uses them (GL_StateCache::clearDepthStencil).
     void clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil);
     // width x height pixels of the bound frame buffer (the back buffer when
     // backBuffer is set) as R, G, B, A rows, top row first.

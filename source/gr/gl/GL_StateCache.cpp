@@ -26,6 +26,8 @@ void GL_StateCache::invalidate() {
     m_lineWidth = -1;
     m_frontFace = -1;
     m_pass = nullptr;
+    // A new context has nothing to finish.
+    m_pendingClear = 0;
 }
 
 void GL_StateCache::invalidateClearAndMasks() {
@@ -61,7 +63,52 @@ void GL_StateCache::setCullFace(GLenum face) {
     ++m_calls;
 }
 
+void GL_StateCache::clearDepthStencil(GLbitfield bits) {
+    bits &= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (!bits)
+        return;
+    const bool scissored = m_scissorEnabled == 1 && m_scissorKnown;
+    if (m_pendingClear && (!scissored || std::memcmp(m_pendingScissor, m_scissor, sizeof m_scissor) != 0))
+        finishPendingClear();
+    if (!scissored) {
+        if (bits & GL_DEPTH_BUFFER_BIT)
+            setDepthMask(true);
+        glClear(bits);
+        ++m_calls;
+        return;
+    }
+    std::memcpy(m_pendingScissor, m_scissor, sizeof m_scissor);
+    m_pendingClear |= bits;
+}
+
+void GL_StateCache::finishPendingClear() {
+    if (!m_pendingClear)
+        return;
+    const GLbitfield bits = m_pendingClear;
+    m_pendingClear = 0;
+    const int depthMask = m_depthMask, scissorEnabled = m_scissorEnabled;
+    const bool scissorKnown = m_scissorKnown;
+    int scissor[4];
+    std::memcpy(scissor, m_scissor, sizeof scissor);
+    setScissor(m_pendingScissor);
+    if (bits & GL_DEPTH_BUFFER_BIT)
+        setDepthMask(true);
+    glClear(bits);
+    ++m_calls;
+    if (depthMask >= 0)
+        setDepthMask(depthMask != 0);
+    if (scissorKnown)
+        setScissor(scissor);
+    if (scissorEnabled == 0) {
+        glDisable(GL_SCISSOR_TEST);
+        m_scissorEnabled = 0;
+        ++m_calls;
+    }
+}
+
 void GL_StateCache::setDepthTest(bool on) {
+    if (on)
+        finishPendingClear();
     if (m_depthTest == int(on))
         return;
     m_depthTest = on;
@@ -70,6 +117,8 @@ void GL_StateCache::setDepthTest(bool on) {
 }
 
 void GL_StateCache::setDepthMask(bool on) {
+    if (on)
+        finishPendingClear();
     if (m_depthMask == int(on))
         return;
     m_depthMask = on;

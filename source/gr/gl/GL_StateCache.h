@@ -21,6 +21,18 @@ public:
     // After direct clears: clear colour, depth mask and scissor enable unknown.
     void invalidateClearAndMasks();
 
+    // Depth and stencil clears wait until something can see their result: a
+    // 2D game asks for them every frame but draws with neither, and each
+    // costs the rasteriser a pass over the frame buffer. The clear is kept
+    // with the scissor rectangle of the moment (it must be on and known, else
+    // the clear happens now) and is done before depth testing or writing is
+    // turned on, before another frame buffer is bound, or on request. Nothing
+    // the renderers draw uses stencil. bits: GL_DEPTH_BUFFER_BIT and
+    // GL_STENCIL_BUFFER_BIT.
+    void clearDepthStencil(GLbitfield bits);
+    void finishPendingClear();
+    GLbitfield pendingClear() const { return m_pendingClear; }
+
     void setCulling(bool on);
     void setCullFace(GLenum face);
     void setDepthTest(bool on);
@@ -79,6 +91,8 @@ private:
     bool m_clearColorKnown;
     float m_lineWidth;
     int m_frontFace;
+    GLbitfield m_pendingClear = 0;
+    int m_pendingScissor[4] = {};
     GL_Shader_Platform* m_pass = nullptr;
     int m_calls = 0;
     int m_viewportCalls = 0;

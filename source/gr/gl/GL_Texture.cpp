@@ -98,6 +98,8 @@ void GL_Texture::createDevice() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (!glGenFramebuffers)
             throw lang::GraphicsException("Render targets are not supported by this driver");
+        // A waiting clear belongs to the frame buffer bound now.
+        GL_StateCache::instance().finishPendingClear();
         glGenFramebuffers(1, &m_frameBuffer);
         glGenRenderbuffers(1, &m_depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
