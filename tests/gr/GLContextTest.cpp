@@ -339,10 +339,13 @@ TEST_P(GLContextTest, IndexedSpritesDrawTheSamePixelsAsSeparateTriangles) {
         image->drawRegion(context.get(), x, y, 0, 0, 4, 4, size, size);
     }
     context->flush2D();
-    EXPECT_EQ(2, context->stats().drawCalls);
     const int drawn = context->stats().primitives / 2;
     EXPECT_GT(drawn, gr::Batch2D::MAX_QUADS);
     EXPECT_LT(drawn, sprites);
+    // Two batches; the fixed-function renderer's primitives hold fewer
+    // indices, so it draws each batch in parts of 10,922 quads.
+    auto parts = [&](int quads) { return GetParam() == gr::RENDERER_GL1 ? (quads + 10921) / 10922 : 1; };
+    EXPECT_EQ(parts(gr::Batch2D::MAX_QUADS) + parts(drawn - gr::Batch2D::MAX_QUADS), context->stats().drawCalls);
     grab();
     const std::vector<uint8_t> indexed = frame;
 

@@ -7,6 +7,7 @@
 #include "io/PathName.h"
 #include "lang/Throwable.h"
 
+#include <algorithm>
 #include <GL/glew.h>
 
 #include <cctype>
@@ -105,39 +106,51 @@ lang::Ptr<Primitive> GL1_Context::createPrimitive(PrimitiveType type, const Vert
 
 // Vertex colours replace the shader's colour, so the batch's fade is
 // applied to them here.
-const float* GL1_Context::fadedColours(const Batch2D& b) {
+const uint8_t* GL1_Context::fadedColours(const Batch2D& b) {
     const float fade = b.state().alphaFactor;
     if (fade == 1.0f)
         return b.colours();
     const size_t n = size_t(b.vertexCount()) * 4;
     m_colours.assign(b.colours(), b.colours() + n);
     for (size_t i = 3; i < n; i += 4)
-        m_colours[i] *= fade;
+        m_colours[i] = uint8_t(float(m_colours[i]) * fade + 0.5f);
     return m_colours.data();
 }
 
-void GL1_Context::drawBatch(Batch2D& b) {
+// Quads a primitive's index list holds: fewer than a batch may carry, so a
+// large batch is drawn in parts, each starting the shared index list afresh.
+const int QUADS_PER_PART = 0x10000 / 6;
+
+Primitive* GL1_Context::batchPart(const Batch2D& b, const uint8_t* colours, int first, int count) {
     const bool image = b.image() != nullptr;
-    if (image)
-        ++stats().imageBatches;
     VertexFormat format;
     format.addPosition(DF_V3_32);
     if (image)
         format.addTextureCoordinate(DF_V2_32);
     else
         format.addDiffuse(DF_V4_8);
-    const int n = b.vertexCount();
-    Primitive* p = getDynamicPrimitive(b.type() == Batch2D::LINES ? PRIM_LINE : PRIM_TRI, format, n, 0);
+    const int indices = b.indexed() ? count / 4 * 6 : 0;
+    Primitive* p = getDynamicPrimitive(b.indexed() ? PRIM_TRI : PRIM_LINE, format, count, indices);
     p->lock(ContextObject::LOCK_WRITE);
-    p->setVertexData(DT_POSITION, 0, b.positions(), DF_V3_32, n);
+    p->setVertexData(DT_POSITION, 0, b.positions() + size_t(first) * 3, DF_V3_32, count);
     if (image)
-        p->setVertexData(DT_TEX0, 0, b.textureCoordinates(), DF_V2_32, n);
+        p->setVertexData(DT_TEX0, 0, b.textureCoordinates() + size_t(first) * 2, DF_V2_32, count);
     else
-        p->setVertexData(DT_DIFFUSE, 0, fadedColours(b), DF_V4_32, n);
+        p->setVertexData(DT_DIFFUSE, 0, colours + size_t(first) * 4, DF_V4_8, count);
+    if (indices > 0)
+        p->setIndices(0, Batch2D::quadIndices(), 2, indices);
     p->setVertexRangeBegin(0);
-    p->setVertexRangeEnd(n);
+    p->setVertexRangeEnd(count);
+    p->setIndexRangeBegin(0);
+    p->setIndexRangeEnd(indices);
     p->unlock();
+    return p;
+}
 
+void GL1_Context::drawBatch(Batch2D& b) {
+    const bool image = b.image() != nullptr;
+    if (image)
+        ++stats().imageBatches;
     setScissor(b.state().clip);
     resetProjection();
     Shader* shader = b.shader() ? b.shader() : b.image()->shader();
@@ -145,14 +158,21 @@ void GL1_Context::drawBatch(Batch2D& b) {
     shader->setFloat("LINE_WIDTH", b.type() == Batch2D::LINES && b.lineWidth() > 0 ? b.lineWidth() : 1.0f);
     if (image)
         shader->setTexture("BASEMAP", b.image()->texture());
-    p->setShader(shader);
-    const int passes = shader->begin();
-    for (int i = 0; i < passes; ++i) {
-        shader->beginPass(i);
-        p->render();
-        shader->endPass();
+
+    const uint8_t* colours = image ? nullptr : fadedColours(b);
+    const int n = b.vertexCount();
+    const int step = b.indexed() ? QUADS_PER_PART * 4 : n;
+    for (int first = 0; first < n; first += step) {
+        Primitive* p = batchPart(b, colours, first, std::min(step, n - first));
+        p->setShader(shader);
+        const int passes = shader->begin();
+        for (int i = 0; i < passes; ++i) {
+            shader->beginPass(i);
+            p->render();
+            shader->endPass();
+        }
+        shader->end();
     }
-    shader->end();
 }
 
 } // namespace gr

@@ -38,10 +38,12 @@ protected:
 private:
     GL1_StateCache m_fixed;
     lang::Array<lang::Ptr<GL1_Shader_Default>> m_templates;
-    std::vector<float> m_colours;
+    std::vector<uint8_t> m_colours;
 
     void drawBatch(Batch2D& batch) override;
-    const float* fadedColours(const Batch2D& batch);
+    const uint8_t* fadedColours(const Batch2D& batch);
+    // The vertices [first, first + count) of the batch in a pooled primitive.
+    Primitive* batchPart(const Batch2D& batch, const uint8_t* colours, int first, int count);
 };
 
 // Throws GraphicsException "OpenGL 1.3 is not supported" unless the text
