@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -34,6 +35,7 @@ SCENES = [
 ]
 
 STEP = "0.033333335"  # one 1/30 s physics step a frame
+RUN_LIMIT = 900  # seconds one engine run may take before it counts as hung
 
 TVH_CONFIG = """name = "Tarvenholt peer benchmark"
 width = %d
@@ -121,7 +123,11 @@ def cpu_seconds(args, env, cwd):
     """Runs one engine to its end; the CPU seconds of the process and its threads."""
     with tempfile.TemporaryFile() as log:
         child = subprocess.Popen(args, env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
+        # A script error leaves LOVE on its error screen, which never quits.
+        watchdog = threading.Timer(RUN_LIMIT, child.kill)
+        watchdog.start()
         _, status, usage = os.wait4(child.pid, 0)
+        watchdog.cancel()
         child.returncode = os.waitstatus_to_exitcode(status)
         if child.returncode != 0:
             log.seek(0)

@@ -4,6 +4,7 @@
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,9 @@
 namespace img {
 
 namespace {
+
+// Bytes of decoded rows reserved before the first row: a 16-megapixel RGBA image.
+constexpr size_t RESERVE_LIMIT = size_t(64) << 20;
 
 struct Context {
     png_structp png = nullptr;
@@ -155,9 +159,10 @@ bool decode(Context* ctx) {
                 png_read_row(png, out.pixels.data() + rowBytes * y, nullptr);
     } else {
         // Grows with the rows actually present, so a short file claiming a
-        // huge size costs no huge memory: the reservation is address space
-        // only until rows are written, and spares the copies of growing.
-        out.pixels.reserve(rowBytes * height);
+        // huge size costs no huge memory. The reservation (address space only
+        // until rows are written) spares the copies of growing; beyond
+        // RESERVE_LIMIT the vector grows by itself.
+        out.pixels.reserve(std::min(rowBytes * height, RESERVE_LIMIT));
         for (png_uint_32 y = 0; y < height; ++y) {
             out.pixels.resize(rowBytes * (y + 1));
             png_read_row(png, out.pixels.data() + rowBytes * y, nullptr);
