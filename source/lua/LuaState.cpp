@@ -90,8 +90,9 @@ struct ChunkReader {
     std::exception_ptr failure;
 };
 
-// The loader runs protected, and the C++ build of Lua swallows any exception
-// that crosses it; a stream failure is kept and rethrown after loading.
+// The loader runs protected, and either interpreter turns any exception that
+// crosses it into a plain load error; a stream failure is kept and rethrown
+// after loading.
 const char* readChunk(lua_State*, void* data, size_t* size) {
     ChunkReader* r = static_cast<ChunkReader*>(data);
     *size = 0;
@@ -254,7 +255,9 @@ void countDataInstructions(lua_State* L, lua_Debug*) {
 // The instruction count of a data chunk, from construction to destruction.
 // Compiled LuaJIT code never calls hooks, so the compiler is off meanwhile and
 // its traces are dropped: a loop that was compiled earlier (a script function
-// the chunk reaches through its environment) then runs counted as well.
+// the chunk reaches through its environment) then runs counted as well. The
+// scripts' hot code is compiled again afterwards, a few milliseconds once per
+// data file, which is loaded between levels and not every frame.
 class DataInstructionLimit {
 public:
     explicit DataInstructionLimit(lua_State* L) : m_state(L) {

@@ -1,6 +1,7 @@
 // The interpreter wrapper: libraries, chunks from streams with environments,
 // compile and runtime errors, calls by name and strict conversions.
 #include "LuaTestUtil.h"
+#include "lua/LuaObject.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,39 @@ TEST(LuaStateTest, DataChunksAreStoppedWhenTheyLoop) {
     // 60 million instructions: more than the data limit allows.
     run(state, "n = 0 for i = 1, 30000000 do n = n + 1 end");
     EXPECT_EQ(state.globals().getNumber("n"), 30000000.0f);
+}
+
+// A script may load data (a level) from a native function while its own loop
+// runs hot; the limit then drops compiled code under that loop, which must
+// carry on with the right results.
+class DataLoader : public lua::LuaObject {
+public:
+    explicit DataLoader(lua::LuaState* state) : LuaObject(state), m_level(state->newTable()) {
+        registerMethod("loadLevel", &DataLoader::loadLevel);
+    }
+    float loadLevel(float number) {
+        std::string text = "n = " + std::to_string(static_cast<int>(number)) + " * 2";
+        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
+        luaState()->runDataChunk(&in, "=level.lua", &m_level);
+        return m_level.getNumber("n");
+    }
+
+private:
+    lua::LuaTable m_level;
+};
+
+TEST(LuaStateTest, DataLoadedFromInsideAHotScriptLoop) {
+    lua::LuaState state;
+    DataLoader loader(&state);
+    run(state,
+        "local sum = 0\n"
+        "for i = 1, 100 do\n"
+        "  for j = 1, 100 do sum = sum + j end\n"
+        "  sum = sum + this.loadLevel(i)\n"
+        "end\n"
+        "total = sum",
+        &loader);
+    EXPECT_EQ(loader.getDouble("total"), 100 * 5050.0 + 100 * 101.0);
 }
 
 #ifdef LUAJIT_VERSION
