@@ -57,7 +57,9 @@ lang::LuaException literalException(const lang::String& text) { return lang::Lua
 
 // Reached only for errors outside any protected call (for example a failing
 // metamethod during a table access from native code). The interpreter has
-// already unwound its frames; only the message is left on the stack.
+// already unwound its frames; only the message is left on the stack. LuaJIT
+// calls it only when no C++ handler at all would catch the error; table
+// access catches its own (LuaTable.cpp).
 int panicHandler(lua_State* L) {
     lang::String text = completeErrorText(L, -1, 1);
     lua_settop(L, 0);
