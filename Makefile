@@ -14,8 +14,17 @@ all: build
 deps:
 	@scripts/install-deps
 
+# The script interpreter: luajit or lua5.1. `make test` also builds and runs the
+# script binding's and the game layer's unit tests on the other one; the game
+# layer's program runs (gamelayer_*, tvhtool_*) are left out, as they need the
+# whole build.
+TVH_LUA ?= luajit
+OTHER_LUA = $(if $(filter lua5.1,$(TVH_LUA)),luajit,lua5.1)
+OTHER_LUA_TESTS = lua_tests gamelayer_tests gamelayer_world_tests gamelayer_version_tests gamelayer_level_tests \
+	gamelayer_drawing_tests gamelayer_particle_tests
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DTVH_LUA=$(TVH_LUA) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -25,6 +34,11 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cmake -S . -B $(BUILD)-$(OTHER_LUA) -G Ninja -DTVH_BENCH=OFF $(CMAKE_FLAGS) -DTVH_LUA=$(OTHER_LUA) >/dev/null
+	@cmake --build $(BUILD)-$(OTHER_LUA) -j $(JOBS) --target $(OTHER_LUA_TESTS)
+	@cd $(BUILD)-$(OTHER_LUA)/tests/lua && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD)-$(OTHER_LUA)/tests/gamelayer && ctest --output-on-failure -j $(JOBS) --timeout 300 \
+	  -E '^(gamelayer|tvhtool)_'
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
@@ -60,4 +74,4 @@ docs:
 	@python3 tools/gen-scripting-api.py docs/api docs/scripting-api.md
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-luajit $(BUILD)-lua5.1

@@ -1,7 +1,18 @@
 # Every external library comes from Debian's packages (scripts/install-deps).
 find_package(PkgConfig REQUIRED)
-# The C++ build of Lua, so that Lua's own errors unwind as C++ exceptions.
-pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+# The script interpreter. LuaJIT by default; plain Lua 5.1 in its C++ build
+# stays available. Both raise their errors by unwinding the C++ stack, so
+# destructors of native frames run and native exceptions can cross script frames.
+set(TVH_LUA luajit CACHE STRING "Script interpreter: luajit or lua5.1")
+set_property(CACHE TVH_LUA PROPERTY STRINGS luajit lua5.1)
+if(TVH_LUA STREQUAL "luajit")
+  pkg_check_modules(LUA REQUIRED IMPORTED_TARGET luajit)
+elseif(TVH_LUA STREQUAL "lua5.1")
+  pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+else()
+  message(FATAL_ERROR "TVH_LUA must be luajit or lua5.1, not '${TVH_LUA}'")
+endif()
+message(STATUS "Script interpreter: ${TVH_LUA} ${LUA_VERSION}")
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)

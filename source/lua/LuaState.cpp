@@ -57,7 +57,9 @@ lang::LuaException literalException(const lang::String& text) { return lang::Lua
 
 // Reached only for errors outside any protected call (for example a failing
 // metamethod during a table access from native code). The interpreter has
-// already unwound its frames; only the message is left on the stack.
+// already unwound its frames; only the message is left on the stack. LuaJIT
+// calls it only when no C++ handler at all would catch the error; table
+// access catches its own (LuaTable.cpp).
 int panicHandler(lua_State* L) {
     lang::String text = completeErrorText(L, -1, 1);
     lua_settop(L, 0);
@@ -90,8 +92,9 @@ struct ChunkReader {
     std::exception_ptr failure;
 };
 
-// The loader runs protected, and the C++ build of Lua swallows any exception
-// that crosses it; a stream failure is kept and rethrown after loading.
+// The loader runs protected, and either interpreter turns any exception that
+// crosses it into a plain load error; a stream failure is kept and rethrown
+// after loading.
 const char* readChunk(lua_State*, void* data, size_t* size) {
     ChunkReader* r = static_cast<ChunkReader*>(data);
     *size = 0;
@@ -115,6 +118,25 @@ const char* readChunk(lua_State*, void* data, size_t* size) {
         return nullptr;
     }
 }
+
+#ifdef LUAJIT_VERSION
+// LuaJIT compiles only once its `jit` library has been opened. The library's
+// table is then taken away again, so scripts see the same globals under both
+// interpreters and cannot switch the compiler off or flush it.
+void startCompiler(lua_State* L) {
+    lua_pushcfunction(L, luaopen_jit);
+    lua_pushstring(L, LUA_JITLIBNAME);
+    lua_call(L, 1, 0);
+    lua_pushnil(L);
+    lua_setglobal(L, LUA_JITLIBNAME);
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_pushnil(L);
+    lua_setfield(L, -2, LUA_JITLIBNAME);
+    lua_pop(L, 1);
+}
+#else
+void startCompiler(lua_State*) {}
+#endif
 
 // Key of the registry entry that leads to the wrapper. The registry is shared by
 // the interpreter's coroutines, so a fixed address finds it from any of them.
@@ -144,6 +166,7 @@ LuaState::LuaState() : m_state(nullptr) {
             lua_pushstring(L, lib.name);
             lua_call(L, 1, 0);
         }
+        startCompiler(L);
         lua_pushlightuserdata(L, this);
         lua_pushcclosure(L, errorFunction, 1);
         lua_setglobal(L, "error");
@@ -231,18 +254,46 @@ void countDataInstructions(lua_State* L, lua_Debug*) {
         luaL_error(L, "stopped after %d instructions: a data file only builds tables", s_dataInstructions);
 }
 
+// The instruction count of a data chunk, from construction to destruction.
+// Compiled LuaJIT code never calls hooks, so the compiler is off meanwhile and
+// its traces are dropped: a loop that was compiled earlier (a script function
+// the chunk reaches through its environment) then runs counted as well. The
+// scripts' hot code is compiled again afterwards, a few milliseconds once per
+// data file, which is loaded between levels and not every frame.
+class DataInstructionLimit {
+public:
+    explicit DataInstructionLimit(lua_State* L) : m_state(L) {
+        s_dataInstructions = 0;
+#ifdef LUAJIT_VERSION
+        luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+        luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+#endif
+        lua_sethook(L, countDataInstructions, LUA_MASKCOUNT, DATA_HOOK_STEP);
+    }
+    ~DataInstructionLimit() {
+        lua_sethook(m_state, nullptr, 0, 0);
+#ifdef LUAJIT_VERSION
+        luaJIT_setmode(m_state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
+#endif
+    }
+    DataInstructionLimit(const DataInstructionLimit&) = delete;
+    DataInstructionLimit& operator=(const DataInstructionLimit&) = delete;
+
+private:
+    lua_State* m_state;
+};
+
 } // namespace
 
 void LuaState::runDataChunk(io::InputStream* in, const lang::String& name, const LuaTable* env) {
-    s_dataInstructions = 0;
-    lua_sethook(m_state, countDataInstructions, LUA_MASKCOUNT, DATA_HOOK_STEP);
-    try {
-        runChunk(in, name, env);
-    } catch (...) {
-        lua_sethook(m_state, nullptr, 0, 0);
-        throw;
-    }
-    lua_sethook(m_state, nullptr, 0, 0);
+    DataInstructionLimit limit(m_state);
+    runChunk(in, name, env);
+}
+
+lang::LuaException LuaState::unprotectedError(int base) {
+    lang::String text = completeErrorText(m_state, -1, 1);
+    lua_settop(m_state, base);
+    return literalException(text);
 }
 
 void LuaState::call(int nargs, int nresults) {

@@ -5,6 +5,7 @@
 #include "lang/Hashtable.h"
 #include "lang/Object.h"
 #include "lang/String.h"
+#include "lang/Throwable.h"
 #include "lua/LuaTable.h"
 
 struct lua_State;
@@ -59,6 +60,12 @@ public:
     // the interpreter's message ("name:line: ...") for a syntax error, or an
     // empty text. Stream failures throw as in runChunk.
     lang::String syntaxError(io::InputStream* in, const lang::String& name);
+
+    // For native code that caught an interpreter error raised outside any
+    // protected call (LuaJIT unwinds those as exceptions that only catch (...)
+    // sees, with the message on top of the stack): the message with the
+    // call-stack text, the stack cut back to base.
+    lang::LuaException unprotectedError(int base);
 
     // Calls the function below the nargs arguments on top of the stack with a
     // message handler that appends the call-stack text, and leaves nresults

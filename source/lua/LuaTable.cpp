@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace lua {
 
@@ -26,6 +27,30 @@ void pushKey(lua_State* L, const LuaKey& key) {
         lua_pushnumber(L, key.number());
     else
         lua_pushlstring(L, key.text(), key.length());
+}
+
+// Runs a table access that may call a metamethod from native code, outside any
+// protected call. Plain Lua hands an error raised there to the panic handler,
+// which throws LuaException. LuaJIT unwinds it instead as an exception of its
+// own that only catch (...) sees, leaving the message on the stack; it becomes
+// the same LuaException here, with the stack cut back to base.
+template <class Access>
+void accessFromNative(LuaState* state, int base, Access access) {
+#ifdef LUAJIT_VERSION
+    try {
+        access();
+    } catch (const lang::Throwable&) {
+        throw;
+    } catch (const std::exception&) {
+        throw;
+    } catch (...) {
+        throw state->unprotectedError(base);
+    }
+#else
+    static_cast<void>(state);
+    static_cast<void>(base);
+    access();
+#endif
 }
 
 } // namespace
@@ -119,18 +144,20 @@ void LuaTable::checkValid() const {
 void LuaTable::pushValue(const LuaKey& key) const {
     checkValid();
     lua_State* L = m_state->state();
+    const int base = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
     if (key.isIndex()) {
         lua_rawgeti(L, -1, key.index());
     } else {
         pushKey(L, key);
-        lua_gettable(L, -2);
+        accessFromNative(m_state, base, [L] { lua_gettable(L, -2); });
     }
     lua_remove(L, -2);
 }
 
 void LuaTable::storeTop(const LuaKey& key) const {
     lua_State* L = m_state->state();
+    const int base = lua_gettop(L) - 1; // the value is consumed, also on failure
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
     lua_insert(L, -2);
     if (key.isIndex()) {
@@ -138,7 +165,7 @@ void LuaTable::storeTop(const LuaKey& key) const {
     } else {
         pushKey(L, key);
         lua_insert(L, -2);
-        lua_settable(L, -3);
+        accessFromNative(m_state, base, [L] { lua_settable(L, -3); });
     }
     lua_pop(L, 1);
 }

@@ -1,10 +1,13 @@
 // The interpreter wrapper: libraries, chunks from streams with environments,
 // compile and runtime errors, calls by name and strict conversions.
 #include "LuaTestUtil.h"
+#include "lua/LuaObject.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <lua.hpp>
 
 using lang::String;
 using luatest::luaError;
@@ -18,6 +21,9 @@ TEST(LuaStateTest, OpensTheStandardLibrariesButNotDebug) {
                "  and type(os) == 'table' and type(io) == 'table' and type(package) == 'table'\n"
                "  and debug == nil");
     EXPECT_TRUE(state.globals().getBoolean("ok"));
+    // Scripts see the same globals under either interpreter: no compiler switch.
+    run(state, "found = jit ~= nil or pcall(require, 'jit')");
+    EXPECT_FALSE(state.globals().getBoolean("found"));
 }
 
 TEST(LuaStateTest, NumbersPrintAsLuaPrintsDoubles) {
@@ -94,10 +100,77 @@ TEST(LuaStateTest, DataChunksAreStoppedWhenTheyLoop) {
     runData("blocks = { { name = 'a', x = 1 }, { name = 'b', x = 2 } }");
     EXPECT_EQ(level.getTable("blocks").size(), 2);
 
+    // A loop that ran hot (and so was compiled) before the data file came is
+    // counted as well when the data file reaches it; unchecked it would run a
+    // billion rounds and return.
+    run(state,
+        "function spin(n) local s = 0 for i = 1, n do s = s + i end return s end\n"
+        "for k = 1, 200 do spin(1000) end",
+        &level);
+    m = luaError([&] { runData("total = spin(1e9)"); });
+    EXPECT_NE(m.find("stopped after 50000000 instructions"), std::string::npos) << m;
+    EXPECT_TRUE(level.isNil("total"));
+
     // 60 million instructions: more than the data limit allows.
     run(state, "n = 0 for i = 1, 30000000 do n = n + 1 end");
     EXPECT_EQ(state.globals().getNumber("n"), 30000000.0f);
 }
+
+// A script may load data (a level) from a native function while its own loop
+// runs hot; the limit then drops compiled code under that loop, which must
+// carry on with the right results.
+class DataLoader : public lua::LuaObject {
+public:
+    explicit DataLoader(lua::LuaState* state) : LuaObject(state), m_level(state->newTable()) {
+        registerMethod("loadLevel", &DataLoader::loadLevel);
+    }
+    float loadLevel(float number) {
+        std::string text = "n = " + std::to_string(static_cast<int>(number)) + " * 2";
+        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
+        luaState()->runDataChunk(&in, "=level.lua", &m_level);
+        return m_level.getNumber("n");
+    }
+
+private:
+    lua::LuaTable m_level;
+};
+
+TEST(LuaStateTest, DataLoadedFromInsideAHotScriptLoop) {
+    lua::LuaState state;
+    DataLoader loader(&state);
+    run(state,
+        "local sum = 0\n"
+        "for i = 1, 100 do\n"
+        "  for j = 1, 100 do sum = sum + j end\n"
+        "  sum = sum + this.loadLevel(i)\n"
+        "end\n"
+        "total = sum",
+        &loader);
+    EXPECT_EQ(loader.getDouble("total"), 100 * 5050.0 + 100 * 101.0);
+}
+
+#ifdef LUAJIT_VERSION
+// Compiled code never calls hooks, so a count hook that hardly fires during a
+// long loop shows that the loop ran compiled: from the start, and again after
+// a data file had the compiler switched off.
+TEST(LuaStateTest, ScriptsRunCompiledUnderLuaJit) {
+    static int hookCalls;
+    auto interpretedSteps = [](lua::LuaState& state) {
+        hookCalls = 0;
+        lua_sethook(
+            state.state(), [](lua_State*, lua_Debug*) { ++hookCalls; }, LUA_MASKCOUNT, 1000);
+        run(state, "local n = 0 for i = 1, 10000000 do n = n + i % 3 end");
+        lua_sethook(state.state(), nullptr, 0, 0);
+        return hookCalls;
+    };
+    lua::LuaState state;
+    EXPECT_LT(interpretedSteps(state), 100); // interpreted, more than 30000
+    lua::LuaTable level = state.newTable();
+    io::ByteArrayInputStream in("x = 1", 5);
+    state.runDataChunk(&in, "=level.lua", &level);
+    EXPECT_LT(interpretedSteps(state), 100);
+}
+#endif
 
 // A stream that hands out its text in small pieces, may not know its size, and
 // may fail part way.
