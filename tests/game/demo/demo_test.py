@@ -88,6 +88,13 @@ def gold(rows, box):
                if pixel(rows, x, y)[0] > 200 and pixel(rows, x, y)[1] > 150 and pixel(rows, x, y)[2] < 110)
 
 
+def label_width(rows, button):
+    """How wide the white label drawn over a button is, in pixels."""
+    x, y = button
+    xs = [px for py in range(y - 20, y + 20) for px in range(x - 125, x + 125) if min(pixel(rows, px, py)) > 200]
+    return max(xs) - min(xs) if xs else 0
+
+
 def star_row(tile_centre):
     x, y = tile_centre
     return (x - 45, y + 2, x + 45, y + 24)
@@ -144,9 +151,19 @@ def main():
 
     # No sound device at all: the game says so and plays the same level (a
     # new player, so that Play opens level 1 again).
-    rows, err, _ = demo.run(events, 300, SDL_AUDIODRIVER="nosuchdriver", XDG_DATA_HOME=os.path.join(tmp, "silent"))
+    rows, err, _ = demo.run(events, 300, SDL_AUDIODRIVER="nosuchdriver",
+                            XDG_DATA_HOME=os.path.join(tmp, "silent"))
     check("No sound" in err, "the missing sound device went unnoticed: %s" % err[-1500:])
     check("Level level1 won with score" in err, "level 1 was not won without sound: %s" % err[-2000:])
+    # German, chosen in the settings, is the language of the next start:
+    # "Spielen" is drawn where "Play" was.
+    german = {"XDG_DATA_HOME": os.path.join(tmp, "german")}
+    demo.run(click(5, WIDTH // 2, HEIGHT // 2 + 90) + click(12, WIDTH // 2 + 100, HEIGHT // 2 + 85) +
+             click(20, WIDTH // 2, HEIGHT // 2 + 165), 30, **german)
+    again, _, _ = demo.run([], 20, **german)
+    english, translated = label_width(title, PLAY_BUTTON), label_width(again, PLAY_BUTTON)
+    check(translated > english + 20, "the Play button's label is %d pixels wide after choosing German, %d before"
+          % (translated, english))
     shutil.rmtree(tmp, ignore_errors=True)
     print("PASS")
 
