@@ -5,7 +5,7 @@
 _G.setfenv(1, gamelua)
 local math = _G.math
 
-Ui = { pressX = nil, pressY = nil, clickX = nil, clickY = nil, dragging = nil, hovered = nil }
+Ui = { pressX = nil, pressY = nil, clickX = nil, clickY = nil, dragging = nil }
 
 -- Called once a frame before the screens draw.
 function Ui.beginFrame()
