@@ -111,8 +111,8 @@ def main():
     # open and no stars yet.
     title, _, title_shot = demo.run([], 20)
     tile1 = (WIDTH // 2 - 340, HEIGHT // 2 - 60)
-    select, _, _ = demo.run(click(5, *LEVELS_BUTTON), 20)
-    stars_before = gold(select, star_row(tile1))
+    select_before, _, _ = demo.run(click(5, *LEVELS_BUTTON), 20)
+    stars_before = gold(select_before, star_row(tile1))
 
     # Play opens level 1; the debug output says where the bird waits.
     rows, err, level_shot = demo.run(click(5, *PLAY_BUTTON), 30)
@@ -148,6 +148,11 @@ def main():
     stars_after = gold(select, star_row(tile1))
     check(stars_after > stars_before + 100, "no star on level 1's tile: %d gold pixels, %d before"
           % (stars_after, stars_before))
+    # and level 2 has opened: its tile is drawn anew.
+    tx, ty = tile1[0] + 136, tile1[1]
+    changed = sum(1 for y in range(ty - 50, ty + 50) for x in range(tx - 50, tx + 50)
+                  if not near(pixel(select, x, y), pixel(select_before, x, y), 20))
+    check(changed > 2000, "level 2's tile looks as it did while locked (%d pixels changed)" % changed)
 
     # No sound device at all: the game says so and plays the same level (a
     # new player, so that Play opens level 1 again).
