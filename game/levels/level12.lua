@@ -1,4 +1,4 @@
--- A keep of stone and wood with helmeted pigs.
+-- A keep of stone and wood with helmeted pigs; the heavy bird comes last.
 theme = "canyon"
 counts = { birds = 4 }
 physicsToWorld = 20
@@ -19,5 +19,5 @@ world = {
     bird1 = { name = "bird1", definition = "bird_red", x = 8, y = -2, angle = 0, startNumber = 1 },
     bird2 = { name = "bird2", definition = "bird_fast", x = 6.7, y = -2, angle = 0, startNumber = 2 },
     bird3 = { name = "bird3", definition = "bird_split", x = 5.4, y = -2, angle = 0, startNumber = 3 },
-    bird4 = { name = "bird4", definition = "bird_red", x = 4.1, y = -2, angle = 0, startNumber = 4 },
+    bird4 = { name = "bird4", definition = "bird_heavy", x = 4.1, y = -2, angle = 0, startNumber = 4 },
 }

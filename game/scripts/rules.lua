@@ -91,12 +91,13 @@ function Rules.score()
     return math.floor((scoreTable and scoreTable.blocks.score or 0) + 0.5)
 end
 
--- The level's state for one frame: nil while it goes on, else "won" or
--- "lost". shotDone says whether no shot is under way and none can follow.
 function Rules.start()
     Rules.calm, Rules.waited, Rules.popups = 0, 0, {}
 end
 
+-- The level's state after this frame: nil while it goes on, else "won" or
+-- "lost"; shotInFlight says whether a shot is under way, birdsLeft how many
+-- birds may still be thrown.
 function Rules.judge(dt, shotInFlight, birdsLeft)
     local pigs = Stage.pigsLeft()
     local finished = pigs == 0 or (not shotInFlight and birdsLeft == 0)

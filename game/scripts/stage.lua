@@ -58,7 +58,6 @@ function Stage.create(entry)
     local t = objects.world[name]
     t.definition, t.material, t.strength, t.defence = entry.definition, d.material, d.strength, d.defence
     t.damageFactors, t.useLegacyCollisionPath = d.damageFactors, d.useLegacyCollisionPath
-    t.static = d.static
     if d.character then
         setObjectParameter(name, 1, 1)
     end

@@ -5,7 +5,7 @@
 _G.setfenv(1, gamelua)
 local math = _G.math
 
-Ui = { pressX = nil, pressY = nil, clickX = nil, clickY = nil, dragging = nil, hovered = nil }
+Ui = { pressX = nil, pressY = nil, clickX = nil, clickY = nil, dragging = nil }
 
 -- Called once a frame before the screens draw.
 function Ui.beginFrame()
@@ -53,8 +53,28 @@ function Ui.text(str, x, y, horizontal, font)
     end
     setRenderState(0, 0, 1, 1, 0, 0, 0)
     res.useFont(font == "title" and Assets.titleFont or "hud")
-    res.drawString(LITERAL, str, x, y, "VCENTER", horizontal or "HCENTER")
+    res.drawString(LITERAL, Ui.drawable(str, font), x, y, "VCENTER", horizontal or "HCENTER")
     res.useFont("hud")
+end
+
+-- A font without a letter of the text (an older one without umlauts) gets
+-- the text spelled with plain letters instead: the font stops at the letter
+-- it lacks, so each text is tried once out of sight.
+local fits = { hud = {}, title = {} }
+
+function Ui.drawable(str, font)
+    local known = fits[font == "title" and "title" or "hud"]
+    if known[str] == nil then
+        known[str] = _G.pcall(res.drawString, LITERAL, str, -100000, -100000, "TOP", "LEFT")
+    end
+    return known[str] and str or Ui.plainLetters(str)
+end
+
+local PLAIN = { ["ä"] = "ae", ["ö"] = "oe", ["ü"] = "ue", ["Ä"] = "Ae", ["Ö"] = "Oe", ["Ü"] = "Ue", ["ß"] = "ss" }
+
+function Ui.plainLetters(str)
+    local out = str:gsub("\195[\128-\191]", PLAIN)
+    return out
 end
 
 function Ui.label(str, x, y, font)

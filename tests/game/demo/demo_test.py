@@ -88,6 +88,12 @@ def gold(rows, box):
                if pixel(rows, x, y)[0] > 200 and pixel(rows, x, y)[1] > 150 and pixel(rows, x, y)[2] < 110)
 
 
+def changed(a, b, box):
+    """How many pixels of the box differ between two screenshots."""
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if not near(pixel(a, x, y), pixel(b, x, y), 20))
+
+
 def star_row(tile_centre):
     x, y = tile_centre
     return (x - 45, y + 2, x + 45, y + 24)
@@ -104,8 +110,8 @@ def main():
     # open and no stars yet.
     title, _, title_shot = demo.run([], 20)
     tile1 = (WIDTH // 2 - 340, HEIGHT // 2 - 60)
-    select, _, _ = demo.run(click(5, *LEVELS_BUTTON), 20)
-    stars_before = gold(select, star_row(tile1))
+    select_before, _, _ = demo.run(click(5, *LEVELS_BUTTON), 20)
+    stars_before = gold(select_before, star_row(tile1))
 
     # Play opens level 1; the debug output says where the bird waits.
     rows, err, level_shot = demo.run(click(5, *PLAY_BUTTON), 30)
@@ -141,12 +147,26 @@ def main():
     stars_after = gold(select, star_row(tile1))
     check(stars_after > stars_before + 100, "no star on level 1's tile: %d gold pixels, %d before"
           % (stars_after, stars_before))
+    # and level 2 has opened: its tile is drawn anew.
+    tx, ty = tile1[0] + 136, tile1[1]
+    tile2 = changed(select, select_before, (tx - 50, ty - 50, tx + 50, ty + 50))
+    check(tile2 > 2000, "level 2's tile looks as it did while locked (%d pixels changed)" % tile2)
 
     # No sound device at all: the game says so and plays the same level (a
     # new player, so that Play opens level 1 again).
-    rows, err, _ = demo.run(events, 300, SDL_AUDIODRIVER="nosuchdriver", XDG_DATA_HOME=os.path.join(tmp, "silent"))
+    rows, err, _ = demo.run(events, 300, SDL_AUDIODRIVER="nosuchdriver",
+                            XDG_DATA_HOME=os.path.join(tmp, "silent"))
     check("No sound" in err, "the missing sound device went unnoticed: %s" % err[-1500:])
     check("Level level1 won with score" in err, "level 1 was not won without sound: %s" % err[-2000:])
+    # German, chosen in the settings, is the language of the next start:
+    # "Spielen" is drawn where "Play" was, and nothing else changes there.
+    german = {"XDG_DATA_HOME": os.path.join(tmp, "german")}
+    demo.run(click(5, WIDTH // 2, HEIGHT // 2 + 90) + click(12, WIDTH // 2 + 100, HEIGHT // 2 + 85) +
+             click(20, WIDTH // 2, HEIGHT // 2 + 165), 30, **german)
+    again, _, _ = demo.run([], 20, **german)
+    bx, by = PLAY_BUTTON
+    label = changed(title, again, (bx - 125, by - 20, bx + 125, by + 20))
+    check(label > 150, "the Play button looks the same after choosing German (%d pixels changed)" % label)
     shutil.rmtree(tmp, ignore_errors=True)
     print("PASS")
 

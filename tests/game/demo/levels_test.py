@@ -2,7 +2,8 @@
 """One level of the demo game, untouched and then played: it loads, comes to
 rest within 20 s of simulated time with no object leaving it and every pig
 still there, and its stored throws (game/levels/levelN.throws), made through
-the game's own launch code, win it. A change to the physics or to the level
+the game's own launch code, win it; where they tap a bird for its trick, the
+same throws without the taps do not. A change to the physics or to the level
 that makes it unwinnable fails here.
 
 Usage: levels_test.py PROGRAM TVHTOOL GAME_DIR LEVEL. Run under xvfb-run."""
@@ -22,7 +23,12 @@ def main():
     throws = demogame.read_throws(level)
     check(throws, "level %d has no stored throws" % level)
     tmp = tempfile.mkdtemp(prefix="level%d_" % level)
-    rc, lines, err = demogame.play_level(program, tvhtool, game_dir, tmp, level, [throws])
+    # Where the throws use a bird's trick, the same throws without it must
+    # not win: the level needs the trick.
+    plain = [t[:2] for t in throws]
+    tricky = plain != throws
+    attempts = [throws, plain] if tricky else [throws]
+    rc, lines, err = demogame.play_level(program, tvhtool, game_dir, tmp, level, attempts)
     check(rc == 0, "exit code %d: %s" % (rc, err[-2000:]))
     for bad in ("Could not load", "could not be prepared", "Unknown definition", "Error"):
         check(bad not in err, "%r in the output: %s" % (bad, err[-2000:]))
@@ -38,6 +44,10 @@ def main():
     result = [line for line in lines if line.startswith("attempt 1 ")]
     check(result and " won " in result[0], "level %d was not won by its throws %r: %s"
           % (level, throws, result or err[-1500:]))
+    if tricky:
+        without = [line for line in lines if line.startswith("attempt 2 ")]
+        check(without and " won " not in without[0], "level %d is won without the birds' tricks too: %s"
+              % (level, without or err[-1500:]))
     print("level %d: %s; %s" % (level, settled[0], result[0]))
     shutil.rmtree(tmp, ignore_errors=True)
     print("PASS")
