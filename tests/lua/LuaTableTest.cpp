@@ -1,6 +1,7 @@
 // Table handles: getters and predicates on every kind of value, setters with
 // every kind of key, counting, and reference semantics.
 #include "LuaTestUtil.h"
+#include "lua/LuaObject.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,29 @@ TEST_F(LuaTableTest, SetterGoesThroughMetamethods) {
     EXPECT_EQ(state.top(), 0);
     run(state, "after = 1");
     EXPECT_EQ(state.globals().getNumber("after"), 1.0f);
+}
+
+// The same failure while a script runs: a native function reading the table
+// is inside the script's call, so the script's pcall gets the message.
+class TableReader : public lua::LuaObject {
+public:
+    explicit TableReader(lua::LuaState* state) : LuaObject(state) { registerMethod("read", &TableReader::read); }
+    float read(String name) { return getTable(name).getNumber("k") + 1; }
+};
+
+TEST_F(LuaTableTest, MetamethodFailureInsideAScriptCallReachesItsPcall) {
+    TableReader reader(&state);
+    run(state,
+        "locked = _G.setmetatable({}, { __index = function() _G.error('no such key') end })\n"
+        "plain = { k = 2 }\n"
+        "ok, message = _G.pcall(this.read, 'locked')\n"
+        "good = this.read('plain')",
+        &reader);
+    EXPECT_FALSE(reader.getBoolean("ok"));
+    std::string m = reader.getString("message").c_str();
+    EXPECT_EQ(m.rfind("no such key\nCall stack:\n", 0), 0u) << m;
+    EXPECT_EQ(reader.getNumber("good"), 3.0f);
+    EXPECT_EQ(state.top(), 0);
 }
 
 TEST_F(LuaTableTest, CountsEveryEntry) {
