@@ -25,25 +25,16 @@ void ObjectFieldWriter::select(const lua::LuaTable& table) {
         throw lang::LuaException(lang::Format("The Lua table handle refers to no table"));
     lua_settop(m_L, tableSlot() - 1);
     lua_rawgeti(m_L, LUA_REGISTRYINDEX, table.reference());
-    m_selected = true;
 }
 
 void ObjectFieldWriter::setNumber(int key, double value) {
     lua_pushvalue(m_L, m_base + 1 + key);
     lua_pushnumber(m_L, value);
-    store(key);
+    lua_settable(m_L, tableSlot());
 }
 
 void ObjectFieldWriter::setBoolean(int key, bool value) {
     lua_pushvalue(m_L, m_base + 1 + key);
     lua_pushboolean(m_L, value ? 1 : 0);
-    store(key);
-}
-
-void ObjectFieldWriter::store(int key) {
-    if (!m_selected) {
-        lua_pop(m_L, 2);
-        throw lang::LuaException(lang::Format("No object table selected for the key {0}", key));
-    }
     lua_settable(m_L, tableSlot());
 }

@@ -23,7 +23,8 @@ public:
     ObjectFieldWriter(const ObjectFieldWriter&) = delete;
     ObjectFieldWriter& operator=(const ObjectFieldWriter&) = delete;
 
-    // The table the following writes go to. Throws for a handle without a table.
+    // The table the following writes go to; select one before the first
+    // write. Throws for a handle without a table.
     void select(const lua::LuaTable& table);
     // Ordinary assignments (metamethods apply), key being an index into keys.
     void setNumber(int key, double value);
@@ -33,8 +34,6 @@ private:
     lua_State* m_L;
     int m_base;  // stack top before the keys
     int m_count; // keys, at m_base + 1 ...
-    bool m_selected = false;
 
     int tableSlot() const { return m_base + m_count + 1; }
-    void store(int key);
 };
