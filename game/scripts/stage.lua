@@ -71,8 +71,18 @@ end
 -- The level's birds are not built: they wait in the queue, and the first one
 -- marks where the slingshot stands.
 local function build()
+    -- Objects are made in the order of their names: Box2D resolves contacts
+    -- in the order bodies were made, so an order that followed the table's
+    -- hashing would play a level differently under another interpreter.
+    local world = loadedObjects.world or {}
+    local names = {}
+    for name in pairs(world) do
+        names[#names + 1] = name
+    end
+    _G.table.sort(names, function(a, b) return _G.tostring(a) < _G.tostring(b) end)
     local birds = {}
-    for _, entry in pairs(loadedObjects.world or {}) do
+    for _, name in ipairs(names) do
+        local entry = world[name]
         if entry.startNumber then
             birds[#birds + 1] = entry
         else
