@@ -14,11 +14,11 @@ all: build
 deps:
 	@scripts/install-deps
 
-# The script interpreter: lua5.1 or luajit. `make test` also builds and runs the
+# The script interpreter: luajit or lua5.1. `make test` also builds and runs the
 # script binding's and the game layer's unit tests on the other one; the game
 # layer's program runs (gamelayer_*, tvhtool_*) are left out, as they need the
 # whole build.
-TVH_LUA ?= lua5.1
+TVH_LUA ?= luajit
 OTHER_LUA = $(if $(filter lua5.1,$(TVH_LUA)),luajit,lua5.1)
 OTHER_LUA_TESTS = lua_tests gamelayer_tests gamelayer_world_tests gamelayer_version_tests gamelayer_level_tests \
 	gamelayer_drawing_tests gamelayer_particle_tests

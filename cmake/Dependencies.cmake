@@ -3,8 +3,8 @@ find_package(PkgConfig REQUIRED)
 # The script interpreter. LuaJIT by default; plain Lua 5.1 in its C++ build
 # stays available. Both raise their errors by unwinding the C++ stack, so
 # destructors of native frames run and native exceptions can cross script frames.
-set(TVH_LUA lua5.1 CACHE STRING "Script interpreter: lua5.1 or luajit")
-set_property(CACHE TVH_LUA PROPERTY STRINGS lua5.1 luajit)
+set(TVH_LUA luajit CACHE STRING "Script interpreter: luajit or lua5.1")
+set_property(CACHE TVH_LUA PROPERTY STRINGS luajit lua5.1)
 if(TVH_LUA STREQUAL "luajit")
   pkg_check_modules(LUA REQUIRED IMPORTED_TARGET luajit)
 elseif(TVH_LUA STREQUAL "lua5.1")
