@@ -156,15 +156,20 @@ TEST_F(ResAudioFixture, MasterVolumeScalesWhatReachesTheDevice) {
     run("res.createAudioOutput(1, 16, 22050); res.createAudio('saw.wav', 'saw', false)"
         "; res.setMasterVolume(0.9); res.startAudioOutput(); id = res.playAudio('saw')");
     ASSERT_TRUE(eventually("not res.isAudioPlaying(id)"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    run("res.stopAudioOutput()");
-    std::vector<uint8_t> bytes = audio_test::readFile(mixFile);
-    std::vector<int16_t> mixed = audio_test::samples16(bytes.data(), static_cast<int>(bytes.size()));
     const int gain = static_cast<int>(std::pow(10.0, -1000 / 2000.0) * 65536);
     std::vector<int16_t> quieter(clip.size());
     for (size_t i = 0; i < clip.size(); ++i)
         quieter[i] = static_cast<int16_t>((clip[i] * gain) >> 16);
-    EXPECT_TRUE(contains(mixed, quieter));
+    // The device writes the mix to its file on a thread of its own, which a
+    // busy machine may keep waiting: look again for up to five seconds.
+    bool found = false;
+    for (int tries = 0; tries < 50 && !found; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<uint8_t> bytes = audio_test::readFile(mixFile);
+        found = contains(audio_test::samples16(bytes.data(), static_cast<int>(bytes.size())), quieter);
+    }
+    run("res.stopAudioOutput()");
+    EXPECT_TRUE(found);
 }
 
 TEST_F(ResAudioFixture, StoppingReplacingAndTrackChecks) {

@@ -532,13 +532,22 @@ TEST(VersionCheckTest, DestroyingEndsAWaitingCheckAtOnce) {
 
 TEST(VersionCheckTest, DateInSecondsIsTheMonotonicClock) {
     VersionCheck check = makeCheck(fastSettings());
-    float first = check.getCurrentDateInSeconds();
-    double clock = static_cast<double>(lang::currentTimeMicros()) * 1e-6;
-    // 32 bits: the clock's value to within a step of the float.
-    float step = std::nextafter(first, INFINITY) - first;
-    EXPECT_NEAR(first, clock, 2 * step + 0.01);
+    auto clock = [] { return static_cast<double>(lang::currentTimeMicros()) * 1e-6; };
+    // Each reading lies between the clock read just before and just after it
+    // (to within a step of the float), however long the thread was kept
+    // waiting in between.
+    auto expectBetweenClockReadings = [&] {
+        double before = clock();
+        float date = check.getCurrentDateInSeconds();
+        double after = clock();
+        float step = std::nextafter(date, INFINITY) - date;
+        EXPECT_GE(date, before - 2 * step);
+        EXPECT_LE(date, after + 2 * step);
+        return date;
+    };
+    float first = expectBetweenClockReadings();
     std::this_thread::sleep_for(Millis(1000));
-    EXPECT_NEAR(check.getCurrentDateInSeconds() - first, 1.0, 2 * step + 0.05);
+    EXPECT_GE(expectBetweenClockReadings() - first, 0.99f);
 }
 
 // Through the game object.
