@@ -66,6 +66,27 @@ bool deviceType(VertexDataFormat f, GLenum* type, bool* normalised) {
 
 } // namespace
 
+void GL_drawRanges(DIPrimitive& p, RenderStats& stats) {
+    const GLenum mode = deviceMode(p.type());
+    const int vertices = std::max(0, std::min(p.vertexRangeEnd(), p.maxVertices()) - p.vertexRangeBegin());
+    int stride = 0;
+    uint16_t* indices = p.getIndexDataPointer(&stride);
+    int drawn = 0;
+    if (indices) {
+        int count = std::max(0, std::min(p.indexRangeEnd(), p.maxIndices()) - p.indexRangeBegin());
+        if (count > 0)
+            glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices + p.indexRangeBegin());
+        drawn = count / 3;
+    } else {
+        if (vertices > 0)
+            glDrawArrays(mode, p.vertexRangeBegin(), vertices);
+        drawn = vertices - 2;
+    }
+    stats.vertices += vertices;
+    stats.primitives += drawn;
+    ++stats.drawCalls;
+}
+
 GL_Primitive::GL_Primitive(Context* context, PrimitiveType type) : DIPrimitive(type), m_context(context) {}
 
 void GL_Primitive::render() {
@@ -93,25 +114,7 @@ void GL_Primitive::render() {
         glVertexAttribPointer(location, getDataDim(f), glType, normalised ? GL_TRUE : GL_FALSE, stride, data);
         enabled[enabledCount++] = location;
     }
-    const GLenum mode = deviceMode(type());
-    const int vertices = std::max(0, std::min(vertexRangeEnd(), maxVertices()) - vertexRangeBegin());
-    int stride = 0;
-    uint16_t* indices = getIndexDataPointer(&stride);
-    int drawn = 0;
-    if (indices) {
-        int count = std::max(0, std::min(indexRangeEnd(), maxIndices()) - indexRangeBegin());
-        if (count > 0)
-            glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices + indexRangeBegin());
-        drawn = count / 3;
-    } else {
-        if (vertices > 0)
-            glDrawArrays(mode, vertexRangeBegin(), vertices);
-        drawn = vertices - 2;
-    }
-    RenderStats& stats = m_context->stats();
-    stats.vertices += vertices;
-    stats.primitives += drawn;
-    ++stats.drawCalls;
+    GL_drawRanges(*this, m_context->stats());
     for (int i = 0; i < enabledCount; ++i)
         glDisableVertexAttribArray(enabled[i]);
 }

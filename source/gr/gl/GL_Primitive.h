@@ -18,4 +18,9 @@ private:
     Context* m_context;
 };
 
+// Draws the primitive's index range (or, without indices, its vertex range)
+// from the arrays already set up, and counts the draw in stats. Shared by
+// both renderers, which differ only in how they set up the arrays.
+void GL_drawRanges(DIPrimitive& p, RenderStats& stats);
+
 } // namespace gr

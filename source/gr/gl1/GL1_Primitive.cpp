@@ -1,6 +1,7 @@
 #include "gr/gl1/GL1_Primitive.h"
 
 #include "gr/Shader.h"
+#include "gr/gl/GL_Primitive.h"
 #include "gr/gl1/GL1_Context.h"
 #include "gr/gl1/GL1_Shader.h"
 
@@ -11,23 +12,6 @@
 namespace gr {
 
 namespace {
-
-GLenum deviceMode(PrimitiveType type) {
-    switch (type) {
-    case PRIM_POINT:
-        return GL_POINTS;
-    case PRIM_LINE:
-        return GL_LINES;
-    case PRIM_LINESTRIP:
-        return GL_LINE_STRIP;
-    case PRIM_TRI:
-        return GL_TRIANGLES;
-    case PRIM_TRISTRIP:
-        return GL_TRIANGLE_STRIP;
-    default:
-        return GL_TRIANGLE_FAN;
-    }
-}
 
 // The fixed-function arrays take floats, shorts and bytes; colours in bytes
 // are read as 0-1. Half floats need an extension and are not passed.
@@ -122,26 +106,6 @@ void GL1_Primitive::disableArrays(int textureUnits) {
     glClientActiveTexture(GL_TEXTURE0);
 }
 
-void GL1_Primitive::draw() {
-    const GLenum mode = deviceMode(type());
-    const int vertices = std::max(0, std::min(vertexRangeEnd(), maxVertices()) - vertexRangeBegin());
-    int stride = 0;
-    uint16_t* indices = getIndexDataPointer(&stride);
-    int drawn = 0;
-    if (indices) {
-        int count = std::max(0, std::min(indexRangeEnd(), maxIndices()) - indexRangeBegin());
-        if (count > 0)
-            glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices + indexRangeBegin());
-        drawn = count / 3;
-    } else {
-        if (vertices > 0)
-            glDrawArrays(mode, vertexRangeBegin(), vertices);
-        drawn = vertices - 2;
-    }
-    RenderStats& stats = m_context->stats();
-    stats.vertices += vertices;
-    stats.primitives += drawn;
-    ++stats.drawCalls;
-}
+void GL1_Primitive::draw() { GL_drawRanges(*this, m_context->stats()); }
 
 } // namespace gr
