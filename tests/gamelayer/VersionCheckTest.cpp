@@ -524,7 +524,9 @@ TEST(VersionCheckTest, DestroyingEndsAWaitingCheckAtOnce) {
         settings.updaterWaitMillis = VersionCheck::UPDATER_WAIT_MILLIS;
         VersionCheck check = makeCheck(settings);
         check.checkForUpdates();
-        ASSERT_TRUE(waitFor([&] { return folder.exists("pid"); }));
+        // The stand-in's notes are complete once "args" exists; waiting for
+        // them keeps it from writing into a folder already removed.
+        ASSERT_TRUE(waitFor([&] { return folder.exists("args"); }));
         start = Clock::now();
     }
     EXPECT_LT(millisSince(start), 500);
