@@ -76,6 +76,8 @@ TEST(EffectParse, RefusalsNeedNoDevice) {
         {"technique T { pass P { VertexShader = v.vsh ; } }", "Line 1: Pass missing pixel shader!"},
         {"technique T { pass P { PixelShader = f.fsh ;\n} }", "Line 2: Pass missing vertex shader!"},
         {"technique T { pass P {", "Unexpected EOF while parsing file"},
+        {"priority = 2x ;", "Line 1: Malformed value '2x' for property!"},
+        {"\npriority = 99999999999 ;", "Line 2: Malformed value '99999999999' for property!"},
     };
     for (const Case& c : cases) {
         RecordingTarget target;

@@ -4,7 +4,7 @@
 #include "gr/gl/GL_TextLoader.h"
 #include "lang/Throwable.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 
 namespace gr {
@@ -191,9 +191,18 @@ void GL_EffectParser::openBlock(const char* kind) {
     m_directives.add(lang::Array<lang::String>());
 }
 
-void GL_EffectParser::applyShaderProperty(const lang::String& name, const lang::String& value) {
+void GL_EffectParser::applyShaderProperty(const lang::String& name, const Token& valueToken) {
+    const lang::String& value = valueToken.text;
     if (name == "priority") {
-        m_target.setPriority(std::atoi(value.c_str()));
+        // A priority that is not a whole number would otherwise sort the
+        // shader silently as 0.
+        int priority = 0;
+        const char* first = value.c_str();
+        const char* last = first + value.length();
+        auto [end, error] = std::from_chars(first, last, priority);
+        if (error != std::errc() || end != last)
+            fail(lang::Format("Line {0}: Malformed value '{1}' for property!", valueToken.line, value));
+        m_target.setPriority(priority);
     } else if (name == "sort") {
         static const char* const MODES[] = {"none", "backtofront", "fronttoback", "insideout", "outsidein"};
         for (int m = 0; m < 5; ++m) {
@@ -225,7 +234,7 @@ void GL_EffectParser::property(bool inPass) {
         fail(
             lang::Format("Line {0}: Malformed property! Expecting ';' instead of {1}", semicolon.line, semicolon.text));
     if (!inPass) {
-        applyShaderProperty(name.text, value.text);
+        applyShaderProperty(name.text, value);
         return;
     }
     if (name.text == "VertexShader" || name.text == "PixelShader") {

@@ -56,7 +56,7 @@ private:
     bool directive();
     void skipBlock(bool stopAtElse);
     void property(bool inPass);
-    void applyShaderProperty(const lang::String& name, const lang::String& value);
+    void applyShaderProperty(const lang::String& name, const Token& valueToken);
     void openBlock(const char* kind);
     const Token& next(const char* eofMessage);
     bool defined(const lang::String& name) const;
