@@ -254,39 +254,66 @@ void countDataInstructions(lua_State* L, lua_Debug*) {
         luaL_error(L, "stopped after %d instructions: a data file only builds tables", s_dataInstructions);
 }
 
-// The instruction count of a data chunk, from construction to destruction.
+// The heap a data chunk may add to the interpreter's. A few bytes of text
+// can ask for gigabytes ("x"):rep(2^30) in a handful of instructions, long
+// before the instruction count notices; past the limit an allocation fails
+// and the chunk stops with the interpreter's "not enough memory".
+struct DataAllocator {
+    lua_Alloc original;
+    void* originalData;
+    long long grown; // net bytes since the chunk began
+};
+
+void* limitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+    auto* a = static_cast<DataAllocator*>(ud);
+    long long change = static_cast<long long>(newSize) - (ptr ? static_cast<long long>(oldSize) : 0);
+    if (change > 0 && a->grown + change > LuaState::DATA_MEMORY_LIMIT)
+        return nullptr;
+    void* block = a->original(a->originalData, ptr, oldSize, newSize);
+    if (block || newSize == 0)
+        a->grown += change;
+    return block;
+}
+
+// The instruction count and the heap growth of a data chunk, from
+// construction to destruction.
 // Compiled LuaJIT code never calls hooks, so the compiler is off meanwhile and
 // its traces are dropped: a loop that was compiled earlier (a script function
 // the chunk reaches through its environment) then runs counted as well. The
 // scripts' hot code is compiled again afterwards, a few milliseconds once per
 // data file, which is loaded between levels and not every frame.
-class DataInstructionLimit {
+class DataLimits {
 public:
-    explicit DataInstructionLimit(lua_State* L) : m_state(L) {
+    explicit DataLimits(lua_State* L) : m_state(L) {
         s_dataInstructions = 0;
 #ifdef LUAJIT_VERSION
         luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
         luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
 #endif
         lua_sethook(L, countDataInstructions, LUA_MASKCOUNT, DATA_HOOK_STEP);
+        m_allocator.original = lua_getallocf(L, &m_allocator.originalData);
+        m_allocator.grown = 0;
+        lua_setallocf(L, limitedAlloc, &m_allocator);
     }
-    ~DataInstructionLimit() {
+    ~DataLimits() {
+        lua_setallocf(m_state, m_allocator.original, m_allocator.originalData);
         lua_sethook(m_state, nullptr, 0, 0);
 #ifdef LUAJIT_VERSION
         luaJIT_setmode(m_state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
 #endif
     }
-    DataInstructionLimit(const DataInstructionLimit&) = delete;
-    DataInstructionLimit& operator=(const DataInstructionLimit&) = delete;
+    DataLimits(const DataLimits&) = delete;
+    DataLimits& operator=(const DataLimits&) = delete;
 
 private:
     lua_State* m_state;
+    DataAllocator m_allocator;
 };
 
 } // namespace
 
 void LuaState::runDataChunk(io::InputStream* in, const lang::String& name, const LuaTable* env) {
-    DataInstructionLimit limit(m_state);
+    DataLimits limits(m_state);
     runChunk(in, name, env);
 }
 

@@ -52,8 +52,10 @@ public:
 
     // runChunk for files that should only build tables (levels, saved
     // tables): a damaged or hostile one that loops is stopped after
-    // DATA_INSTRUCTION_LIMIT instructions with a LuaException.
+    // DATA_INSTRUCTION_LIMIT instructions, and one that piles up memory once
+    // it has added DATA_MEMORY_LIMIT bytes to the heap, with a LuaException.
     static constexpr int DATA_INSTRUCTION_LIMIT = 50000000;
+    static constexpr long long DATA_MEMORY_LIMIT = 128LL << 20;
     void runDataChunk(io::InputStream* in, const lang::String& name, const LuaTable* env);
 
     // Compiles the stream's bytes as a chunk named name without running them:

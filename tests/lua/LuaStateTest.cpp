@@ -116,6 +116,40 @@ TEST(LuaStateTest, DataChunksAreStoppedWhenTheyLoop) {
     EXPECT_EQ(state.globals().getNumber("n"), 30000000.0f);
 }
 
+// A data file that asks for gigabytes in a few instructions is stopped at the
+// memory limit; what it built is given back, and the interpreter goes on.
+TEST(LuaStateTest, DataChunksAreStoppedWhenTheyPileUpMemory) {
+    lua::LuaState state;
+    lua::LuaTable level = state.newTable();
+    auto runData = [&](const std::string& text) {
+        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
+        state.runDataChunk(&in, "=level.lua", &level);
+    };
+    // One string of 1 GB, a string doubled towards 1 TB, ten million tables
+    // of sixteen numbers (the last stays below the instruction limit until the
+    // memory limit stops it).
+    const char* const hostile[] = {
+        "local s = ('x'):rep(2 ^ 30)",
+        "s = 'x' for i = 1, 40 do s = s .. s end",
+        "rows = {} for i = 1, 1e7 do rows[i] = { i, i, i, i, i, i, i, i, i, i, i, i, i, i, i, i } end",
+    };
+    for (const char* text : hostile) {
+        std::string m = luaError([&] { runData(text); });
+        EXPECT_NE(m.find("not enough memory"), std::string::npos) << text << ": " << m;
+        EXPECT_EQ(state.top(), 0);
+    }
+    level = state.newTable();
+    run(state, "collectgarbage()");
+    EXPECT_LT(lua_gc(state.state(), LUA_GCCOUNT, 0), 64 * 1024) << "KB still held";
+
+    // A data file that builds its tables in plenty of memory loads, and a
+    // script afterwards may take more than the limit.
+    runData("rows = {} for i = 1, 1000 do rows[i] = ('z'):rep(1000) .. i end");
+    EXPECT_EQ(level.getTable("rows").size(), 1000);
+    run(state, "local s = 'w' for i = 1, 27 do s = s .. s end length = #s");
+    EXPECT_EQ(state.globals().getNumber("length"), 134217728.0f);
+}
+
 // A script may load data (a level) from a native function while its own loop
 // runs hot; the limit then drops compiled code under that loop, which must
 // carry on with the right results.
