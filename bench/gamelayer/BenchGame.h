@@ -6,8 +6,8 @@
 
 #include "framework/OSInterface.h"
 #include "framework/StartupConfig.h"
-#include "gamelayer/GameApp.h"
-#include "gamelayer/GameLua.h"
+#include "gamelayer/app/GameApp.h"
+#include "gamelayer/app/GameLua.h"
 #include "gr/Context.h"
 #include "io/AppDataFolder.h"
 #include "io/ByteArrayInputStream.h"

@@ -12,7 +12,7 @@
 #include "BenchGame.h"
 #include "gr/FakeShader.h"
 
-#include "gamelayer/GameDrawing.h"
+#include "gamelayer/drawing/GameDrawing.h"
 #include "gr/Batch2D.h"
 #include "gr/DIPrimitive.h"
 #include "gr/Image.h"

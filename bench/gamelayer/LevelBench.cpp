@@ -3,8 +3,8 @@
 // every object and joint with the create calls. Goal: under 20 ms of CPU.
 #include "BenchGame.h"
 
-#include "gamelayer/LevelLoader.h"
-#include "gamelayer/WorldObjects.h"
+#include "gamelayer/data/LevelLoader.h"
+#include "gamelayer/physics/WorldObjects.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // names itself as the path does.
 #include "FuzzFileBytes.h"
 
-#include "gamelayer/LevelLoader.h"
+#include "gamelayer/data/LevelLoader.h"
 #include "lang/Throwable.h"
 #include "lua/LuaState.h"
 

@@ -2,7 +2,7 @@
 // folder of the fuzzer's own. Loading never throws and always gives a table.
 #include "FuzzFileBytes.h"
 
-#include "gamelayer/PersistentTables.h"
+#include "gamelayer/data/PersistentTables.h"
 #include "io/AppDataFolder.h"
 #include "lua/LuaState.h"
 

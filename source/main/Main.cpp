@@ -1,9 +1,9 @@
 // Tarvenholt entry point.
 #include "framework/CommandLine.h"
 #include "framework/sdl/Program.h"
-#include "gamelayer/GameApp.h"
-#include "gamelayer/EngineCallbacks.h"
-#include "gamelayer/ScriptCheck.h"
+#include "gamelayer/app/GameApp.h"
+#include "gamelayer/app/EngineCallbacks.h"
+#include "gamelayer/app/ScriptCheck.h"
 #include "lang/Throwable.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // contacts change nothing.
 #include "LevelTestGame.h"
 
-#include "gamelayer/ContactListener.h"
+#include "gamelayer/physics/ContactListener.h"
 
 #include <box2d/box2d.h>
 

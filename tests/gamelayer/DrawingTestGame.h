@@ -7,7 +7,7 @@
 #include "RecordingContext.h"
 
 #include "game/GameTestSupport.h"
-#include "gamelayer/GameLua.h"
+#include "gamelayer/app/GameLua.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "FakeHost.h"
 
 #include "framework/StartupConfig.h"
-#include "gamelayer/GameLua.h"
+#include "gamelayer/app/GameLua.h"
 #include "io/AppDataFolder.h"
 #include "io/ByteArrayInputStream.h"
 #include "lang/BlockCipher.h"

@@ -5,7 +5,7 @@
 
 #include "framework/FakeContext.h"
 #include "framework/OSInterface.h"
-#include "gamelayer/GameApp.h"
+#include "gamelayer/app/GameApp.h"
 #include "lang/String.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 // volume keys, resolution requests and activation, as the scripts see them.
 #include "FakeHost.h"
 
-#include "gamelayer/GameLua.h"
-#include "gamelayer/VersionCheck.h"
+#include "gamelayer/app/GameLua.h"
+#include "gamelayer/version/VersionCheck.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 
 #include "audio/AudioTestSupport.h"
 #include "game/LuaResources.h"
-#include "gamelayer/GameAudio.h"
-#include "gamelayer/GameLua.h"
-#include "gamelayer/PhysicsStep.h"
-#include "gamelayer/RollingSounds.h"
+#include "gamelayer/app/GameAudio.h"
+#include "gamelayer/app/GameLua.h"
+#include "gamelayer/physics/PhysicsStep.h"
+#include "gamelayer/physics/RollingSounds.h"
 
 #include <gtest/gtest.h>
 

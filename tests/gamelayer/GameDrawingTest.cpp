@@ -4,9 +4,9 @@
 // and textured-rectangle calls.
 #include "DrawingTestGame.h"
 
-#include "gamelayer/GameView.h"
-#include "gamelayer/MaskedImage.h"
-#include "gamelayer/Trajectories.h"
+#include "gamelayer/drawing/GameView.h"
+#include "gamelayer/drawing/MaskedImage.h"
+#include "gamelayer/drawing/Trajectories.h"
 
 #include <string>
 #include <vector>

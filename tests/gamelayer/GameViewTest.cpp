@@ -2,8 +2,8 @@
 // objects are frozen, and the world scale that confirms the application's zoom.
 #include "LevelTestGame.h"
 
-#include "gamelayer/GameApp.h"
-#include "gamelayer/GameView.h"
+#include "gamelayer/app/GameApp.h"
+#include "gamelayer/drawing/GameView.h"
 
 #include <cmath>
 #include <limits>

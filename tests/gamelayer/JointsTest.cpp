@@ -3,7 +3,7 @@
 // timed links.
 #include "LevelTestGame.h"
 
-#include "gamelayer/Joints.h"
+#include "gamelayer/physics/Joints.h"
 
 #include <box2d/box2d.h>
 

@@ -3,9 +3,9 @@
 // filename check, saveLevel and the tvhtool level step back to a loadable file.
 #include "LevelTestGame.h"
 
-#include "gamelayer/ContactListener.h"
-#include "gamelayer/Joints.h"
-#include "gamelayer/LevelLoader.h"
+#include "gamelayer/physics/ContactListener.h"
+#include "gamelayer/physics/Joints.h"
+#include "gamelayer/data/LevelLoader.h"
 
 #include <cstdlib>
 #include <filesystem>

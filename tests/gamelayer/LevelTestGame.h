@@ -6,10 +6,10 @@
 #include "DebugCapture.h"
 #include "FakeHost.h"
 
-#include "gamelayer/GameLua.h"
-#include "gamelayer/PhysicsStep.h"
-#include "gamelayer/RenderObjectData.h"
-#include "gamelayer/WorldObjects.h"
+#include "gamelayer/app/GameLua.h"
+#include "gamelayer/physics/PhysicsStep.h"
+#include "gamelayer/physics/RenderObjectData.h"
+#include "gamelayer/physics/WorldObjects.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 
 #include "game/GameTestSupport.h"
 #include "game/LuaResources.h"
-#include "gamelayer/GameLua.h"
-#include "gamelayer/GameView.h"
-#include "gamelayer/Particles.h"
+#include "gamelayer/app/GameLua.h"
+#include "gamelayer/drawing/GameView.h"
+#include "gamelayer/drawing/Particles.h"
 #include "gr/Context.h"
 #include "gr/Image.h"
 #include "lang/Throwable.h"

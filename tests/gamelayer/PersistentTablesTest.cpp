@@ -2,7 +2,7 @@
 // file does.
 #include "DebugCapture.h"
 
-#include "gamelayer/PersistentTables.h"
+#include "gamelayer/data/PersistentTables.h"
 
 #include "io/AppDataFolder.h"
 #include "io/ByteArrayInputStream.h"

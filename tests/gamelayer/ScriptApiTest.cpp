@@ -4,20 +4,9 @@
 #include "FakeHost.h"
 
 #include "game/LuaResources.h"
-#include "gamelayer/DirectDrawingBinding.h"
-#include "gamelayer/GameDrawingBinding.h"
-#include "gamelayer/GameLua.h"
-#include "gamelayer/GameLuaBinding.h"
-#include "gamelayer/GameViewBinding.h"
-#include "gamelayer/JointsBinding.h"
-#include "gamelayer/LevelLoaderBinding.h"
-#include "gamelayer/Particles.h"
-#include "gamelayer/ParticlesBinding.h"
-#include "gamelayer/TextClipperBinding.h"
-#include "gamelayer/VersionCheckBinding.h"
-#include "gamelayer/ThemesBinding.h"
-#include "gamelayer/TrajectoriesBinding.h"
-#include "gamelayer/WorldObjectsBinding.h"
+#include "gamelayer/ScriptApi.h"
+#include "gamelayer/app/GameLua.h"
+#include "gamelayer/drawing/Particles.h"
 #include "lua/LuaState.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // setRenderState's arguments.
 #include "FakeHost.h"
 
-#include "gamelayer/GameLua.h"
+#include "gamelayer/app/GameLua.h"
 #include "lang/Throwable.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "DrawingTestGame.h"
 
 #include "game/IFont.h"
-#include "gamelayer/TextClipper.h"
+#include "gamelayer/drawing/TextClipper.h"
 
 #include <algorithm>
 #include <filesystem>

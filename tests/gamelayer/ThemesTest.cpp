@@ -3,8 +3,8 @@
 // foreground, and clear errors for indices outside the layers.
 #include "DrawingTestGame.h"
 
-#include "gamelayer/GameView.h"
-#include "gamelayer/Themes.h"
+#include "gamelayer/drawing/GameView.h"
+#include "gamelayer/drawing/Themes.h"
 
 #include <cmath>
 

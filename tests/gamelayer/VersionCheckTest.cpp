@@ -5,8 +5,8 @@
 // tests, so they are the ones to run under ThreadSanitizer.
 #include "FakeHost.h"
 
-#include "gamelayer/GameLua.h"
-#include "gamelayer/VersionCheck.h"
+#include "gamelayer/app/GameLua.h"
+#include "gamelayer/version/VersionCheck.h"
 #include "io/InputStream.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"

@@ -5,11 +5,11 @@
 
 #include "DebugCapture.h"
 
-#include "gamelayer/JointLinks.h"
-#include "gamelayer/PhysicsStep.h"
-#include "gamelayer/RollingSoundOutput.h"
-#include "gamelayer/WorldObjects.h"
-#include "gamelayer/WorldObjectsBinding.h"
+#include "gamelayer/physics/JointLinks.h"
+#include "gamelayer/physics/PhysicsStep.h"
+#include "gamelayer/physics/RollingSoundOutput.h"
+#include "gamelayer/physics/WorldObjects.h"
+#include "gamelayer/ScriptApi.h"
 #include "io/ByteArrayInputStream.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaState.h"

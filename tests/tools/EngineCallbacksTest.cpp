@@ -1,7 +1,7 @@
 // The engine's list of callbacks against docs/api/callbacks.txt, from which
 // the reference is generated: the same functions, the same moments (which
 // the error texts quote) and the same answer to whether every game needs one.
-#include "gamelayer/EngineCallbacks.h"
+#include "gamelayer/app/EngineCallbacks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and what the check reports about them.
 #include "gamelayer/FakeHost.h"
 
-#include "gamelayer/GameLua.h"
-#include "gamelayer/ScriptCheck.h"
+#include "gamelayer/app/GameLua.h"
+#include "gamelayer/app/ScriptCheck.h"
 #include "lang/BlockCipher.h"
 #include "lua/LuaState.h"
 #include "tvh/DataKeys.h"

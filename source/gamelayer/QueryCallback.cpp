@@ -1,8 +1,0 @@
-// Area query collection.
-#include "gamelayer/QueryCallback.h"
-
-bool QueryCallback::ReportFixture(b2Fixture* fixture) {
-    // Static bodies count too; a body with several fixtures is listed once per fixture.
-    bodies.add(fixture->GetBody());
-    return true;
-}
