@@ -10,7 +10,7 @@
 // allocs/frame counts every operator new inside the timed frames.
 #include "AllocationCounter.h"
 #include "BenchGame.h"
-#include "gr/FakeShader.h"
+#include "support/gr/FakeShader.h"
 
 #include "gamelayer/drawing/GameDrawing.h"
 #include "gr/Batch2D.h"

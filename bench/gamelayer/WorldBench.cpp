@@ -3,7 +3,7 @@
 // removeBlocks call, recording, interpolation, the sync and its table writes).
 // The world tests' script host: only the world-object functions registered.
 #include "AllocationCounter.h"
-#include "gamelayer/WorldTestHost.h"
+#include "support/gamelayer/WorldTestHost.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -1,6 +1,6 @@
 // tvhtool info and convert on sounds: the engine's readers' view of WAV and
 // MP3 files, and their samples as raw 16-bit PCM.
-#include "AudioTestSupport.h"
+#include "support/audio/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

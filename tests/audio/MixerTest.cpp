@@ -1,6 +1,6 @@
 // The mixer on small clips made here: sums, clamps, mono on stereo, voice
 // limits, track volumes and their messages, loops and stops.
-#include "AudioTestSupport.h"
+#include "support/audio/AudioTestSupport.h"
 
 #include "audio/AudioMixer.h"
 #include "lang/Throwable.h"

@@ -1,7 +1,7 @@
 // The output and input logic over fake devices: format checks, ring sizes,
 // topping up, master volume, start and stop, and tearing down while the
 // feeder thread mixes.
-#include "AudioTestSupport.h"
+#include "support/audio/AudioTestSupport.h"
 
 #include "audio/AudioInput.h"
 #include "audio/AudioOutput.h"

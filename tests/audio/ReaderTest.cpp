@@ -1,6 +1,6 @@
 // WAV headers, raw PCM, the file kinds, and MP3 decoding and seeking checked
 // against the mpg123 program's own decode of a file lame makes here.
-#include "AudioTestSupport.h"
+#include "support/audio/AudioTestSupport.h"
 
 #include "audio/AudioClip.h"
 #include "audio/AudioReader.h"

@@ -2,7 +2,7 @@
 #include "framework/FrameTick.h"
 #include "framework/MainLoop.h"
 
-#include "framework/FakeContext.h"
+#include "support/gr/FakeContext.h"
 
 #include <gtest/gtest.h>
 

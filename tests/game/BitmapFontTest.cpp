@@ -1,5 +1,5 @@
 // Bitmap fonts: loading both file forms, measuring, anchors, missing glyphs.
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 
 #include "game/Anchor.h"
 #include "game/BitmapFont.h"

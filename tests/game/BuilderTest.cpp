@@ -1,6 +1,6 @@
 // Round trips through the tvhtool builders: build from editable sources, load
 // with the engine's loaders, compare.
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 
 #include "game/BitmapFont.h"
 #include "game/CompoSpriteSet.h"

@@ -1,5 +1,5 @@
 // Composite sprites: bounds, origin, drawing and loading.
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 
 #include "game/Anchor.h"
 #include "game/CompoSpriteSet.h"

@@ -1,7 +1,7 @@
 // The audio functions of `res`, run by Lua scripts through the real binding
 // on SDL's disk audio driver, which writes the real mix to a file that the
 // tests then read.
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 #include "audio/AudioTestSupport.h"
 
 #include "game/LuaResources.h"

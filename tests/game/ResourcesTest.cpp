@@ -1,5 +1,5 @@
 // The registry's rules and the `res` functions, driven by Lua scripts.
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 
 #include "game/LuaResources.h"
 #include "img/PngWriter.h"

@@ -1,5 +1,5 @@
 // Anchors, sprite drawing and sprite sheet files.
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 
 #include "game/Anchor.h"
 #include "game/ResourceFile.h"

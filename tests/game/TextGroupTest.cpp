@@ -1,5 +1,5 @@
 // Text group sets in both file forms, "ALL", and every message.
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 
 #include "game/TextGroupSet.h"
 #include "lang/Throwable.h"

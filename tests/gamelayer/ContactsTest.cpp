@@ -1,7 +1,7 @@
 // Contact handling through the real game object: damage, defence, destruction,
 // block score, projectiles passing through what they break, and the times when
 // contacts change nothing.
-#include "LevelTestGame.h"
+#include "support/gamelayer/LevelTestGame.h"
 
 #include "gamelayer/physics/ContactListener.h"
 

@@ -1,6 +1,6 @@
 // Game-script paths resolve against the data directory (the configured
 // datapath), where res finds its files too, whatever the working directory.
-#include "LevelTestGame.h"
+#include "support/gamelayer/LevelTestGame.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // GameApp and GameLua on a fake host: start-up, key tables, zoom, gestures,
 // volume keys, resolution requests and activation, as the scripts see them.
-#include "FakeHost.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "gamelayer/app/GameLua.h"
 #include "gamelayer/version/VersionCheck.h"

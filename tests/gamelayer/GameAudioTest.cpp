@@ -1,7 +1,7 @@
 // The application's audio on the silent clock-driven device: voice limits
 // and master volume at start-up, the volume keys, activation and the frame's
 // start, and the rolling sounds playing the registered clips.
-#include "FakeHost.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "audio/AudioTestSupport.h"
 #include "game/LuaResources.h"

@@ -2,7 +2,7 @@
 // mirrored and scaled objects, composite objects, the launch trails under the
 // first bird, the masked-image batch per z order, and the composite-sprite
 // and textured-rectangle calls.
-#include "DrawingTestGame.h"
+#include "support/gamelayer/DrawingTestGame.h"
 
 #include "gamelayer/drawing/GameView.h"
 #include "gamelayer/drawing/MaskedImage.h"

@@ -1,6 +1,6 @@
 // The view state as the scripts set it: level limits that decide which
 // objects are frozen, and the world scale that confirms the application's zoom.
-#include "LevelTestGame.h"
+#include "support/gamelayer/LevelTestGame.h"
 
 #include "gamelayer/app/GameApp.h"
 #include "gamelayer/drawing/GameView.h"

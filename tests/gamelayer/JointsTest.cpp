@@ -1,7 +1,7 @@
 // Joints through the real game object: construction by type and coordinate
 // convention, defaults, the per-frame anchors, parameters, limits, removal and
 // timed links.
-#include "LevelTestGame.h"
+#include "support/gamelayer/LevelTestGame.h"
 
 #include "gamelayer/physics/Joints.h"
 

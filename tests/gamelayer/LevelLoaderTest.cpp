@@ -1,7 +1,7 @@
 // Level loading and saving through the real game object: the seventeen
 // definition files, merging, the emptied world, the level file and its
 // filename check, saveLevel and the tvhtool level step back to a loadable file.
-#include "LevelTestGame.h"
+#include "support/gamelayer/LevelTestGame.h"
 
 #include "gamelayer/physics/ContactListener.h"
 #include "gamelayer/physics/Joints.h"

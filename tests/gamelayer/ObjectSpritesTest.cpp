@@ -1,10 +1,10 @@
 // Objects hold the sprites, composites and textures they were given: a script
 // that releases or reloads the sheet or composite set behind them leaves the
 // objects drawable, and they pick the new ones up when they are set again.
-#include "WorldTestHost.h"
+#include "support/gamelayer/WorldTestHost.h"
 
 #include "game/Anchor.h"
-#include "game/GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 #include "game/LuaResources.h"
 
 #include <gtest/gtest.h>

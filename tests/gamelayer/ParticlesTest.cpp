@@ -2,10 +2,10 @@
 // limits and the order of the random draws, definitions read once, the update
 // rules of both modes, what drawing puts into the 2D state, the frame update
 // and level loading, and effects whose sprites are missing.
-#include "DebugCapture.h"
-#include "FakeHost.h"
+#include "support/DebugCapture.h"
+#include "support/gamelayer/FakeHost.h"
 
-#include "game/GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 #include "game/LuaResources.h"
 #include "gamelayer/app/GameLua.h"
 #include "gamelayer/drawing/GameView.h"

@@ -1,6 +1,6 @@
 // Saved tables: exact round trips, encryption, and what a damaged or missing
 // file does.
-#include "DebugCapture.h"
+#include "support/DebugCapture.h"
 
 #include "gamelayer/data/PersistentTables.h"
 

@@ -1,5 +1,5 @@
 // The fixed step, interpolation and the per-frame sync as the scripts see them.
-#include "WorldTestHost.h"
+#include "support/gamelayer/WorldTestHost.h"
 
 #include <gtest/gtest.h>
 

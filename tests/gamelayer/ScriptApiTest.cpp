@@ -1,7 +1,7 @@
 // The registered script API against docs/api/script-api.txt: every function
 // the program registers is listed under its object, every listed function is
 // registered, and no name is registered twice.
-#include "FakeHost.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "game/LuaResources.h"
 #include "gamelayer/ScriptApi.h"

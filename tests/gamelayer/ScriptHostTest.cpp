@@ -1,7 +1,7 @@
 // Where the script host meets the scripts: the object tables of
 // loadLuaFileToObject, calls into script functions that do not exist, and
 // setRenderState's arguments.
-#include "FakeHost.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "gamelayer/app/GameLua.h"
 #include "lang/Throwable.h"

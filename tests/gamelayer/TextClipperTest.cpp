@@ -1,6 +1,6 @@
 // clipText: the line rules with a font of 10-pixel characters, as a table,
 // and the clippedText table the scripts get, with a real bitmap font.
-#include "DrawingTestGame.h"
+#include "support/gamelayer/DrawingTestGame.h"
 
 #include "game/IFont.h"
 #include "gamelayer/drawing/TextClipper.h"

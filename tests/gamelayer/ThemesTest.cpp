@@ -1,7 +1,7 @@
 // Themes through the scripts: the theme read from blockTable, the parallax and
 // scrolling of the tiled layers, decoration sprites, the ground under the
 // foreground, and clear errors for indices outside the layers.
-#include "DrawingTestGame.h"
+#include "support/gamelayer/DrawingTestGame.h"
 
 #include "gamelayer/drawing/GameView.h"
 #include "gamelayer/drawing/Themes.h"

@@ -3,7 +3,7 @@
 // modes with small shell scripts standing in for it, and the results reaching
 // the scripts through the game object. The worker runs for real in these
 // tests, so they are the ones to run under ThreadSanitizer.
-#include "FakeHost.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "gamelayer/app/GameLua.h"
 #include "gamelayer/version/VersionCheck.h"

@@ -1,6 +1,6 @@
 // World objects through the scripts' functions: creation, setters, getters,
 // removal and queries.
-#include "WorldTestHost.h"
+#include "support/gamelayer/WorldTestHost.h"
 
 #include <gtest/gtest.h>
 

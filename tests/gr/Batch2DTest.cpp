@@ -1,6 +1,6 @@
 // The CPU side of 2D drawing: transform, culling and batching.
 #include "gr/Batch2D.h"
-#include "gr/FakeShader.h"
+#include "support/gr/FakeShader.h"
 #include "gr/Image.h"
 #include "lang/math/Constants.h"
 

@@ -1,6 +1,6 @@
 // Arrays, conversion, indices, bones and triangle sorting of primitives.
 #include "gr/DIPrimitive.h"
-#include "gr/FakeShader.h"
+#include "support/gr/FakeShader.h"
 
 #include <gtest/gtest.h>
 

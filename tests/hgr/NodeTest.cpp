@@ -1,6 +1,6 @@
 // Scene trees: linking and unlinking, clones that copy the subtree, and the
 // printed outline of a subtree.
-#include "HgrTestSupport.h"
+#include "support/hgr/HgrTestSupport.h"
 
 #include "hgr/Node.h"
 

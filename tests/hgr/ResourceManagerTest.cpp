@@ -1,7 +1,7 @@
 // The resource manager: texture caching and name resolution, particle
 // systems loaded once and handed out as clones, the process-wide holder, and
 // what drawing a particle system does on the OpenGL renderers.
-#include "HgrTestSupport.h"
+#include "support/hgr/HgrTestSupport.h"
 
 #include "hgr/DefaultResourceManager.h"
 #include "hgr/ParticleSystem.h"

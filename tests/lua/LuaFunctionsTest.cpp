@@ -1,7 +1,7 @@
 // Function tables: every binding form (member, const member, free function
 // with the object first, raw), registration of one table on several hosts, and
 // the error boundary.
-#include "LuaTestUtil.h"
+#include "support/lua/LuaTestUtil.h"
 
 #include "lua/LuaFunctions.h"
 #include "lua/LuaObject.h"

@@ -1,6 +1,6 @@
 // Registered native methods called from scripts: every signature's converter,
 // the type-check messages, and the error boundary between native code and Lua.
-#include "LuaTestUtil.h"
+#include "support/lua/LuaTestUtil.h"
 
 #include "lang/Format.h"
 #include "lua/LuaObject.h"

@@ -1,6 +1,6 @@
 // The interpreter wrapper: libraries, chunks from streams with environments,
 // compile and runtime errors, calls by name and strict conversions.
-#include "LuaTestUtil.h"
+#include "support/lua/LuaTestUtil.h"
 #include "lua/LuaObject.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What components read from script tables: optional keys with defaults,
 // strict readers, table walks with keys of every type, registry-held keys,
 // and the stack guard.
-#include "LuaTestUtil.h"
+#include "support/lua/LuaTestUtil.h"
 
 #include "lua/InternedKeys.h"
 #include "lua/LuaStackGuard.h"

@@ -1,6 +1,6 @@
 // Table handles: getters and predicates on every kind of value, setters with
 // every kind of key, counting, and reference semantics.
-#include "LuaTestUtil.h"
+#include "support/lua/LuaTestUtil.h"
 #include "lua/LuaObject.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The table writer: the exact text per kind of entry, and round trips that run
 // the written text as a chunk in a fresh environment and compare every value.
-#include "LuaTestUtil.h"
+#include "support/lua/LuaTestUtil.h"
 
 #include "io/ByteArrayOutputStream.h"
 #include "lua/LuaTableWriter.h"

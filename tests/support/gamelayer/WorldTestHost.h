@@ -3,7 +3,7 @@
 // the game's, and frames are driven from the test.
 #pragma once
 
-#include "DebugCapture.h"
+#include "support/DebugCapture.h"
 
 #include "gamelayer/physics/JointLinks.h"
 #include "gamelayer/physics/PhysicsStep.h"

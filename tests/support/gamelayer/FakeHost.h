@@ -3,7 +3,7 @@
 // with the application-data folder beside it.
 #pragma once
 
-#include "framework/FakeContext.h"
+#include "support/gr/FakeContext.h"
 #include "framework/OSInterface.h"
 #include "gamelayer/app/GameApp.h"
 #include "lang/String.h"

@@ -1,4 +1,4 @@
-#include "FakeHost.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "framework/StartupConfig.h"
 #include "gamelayer/app/GameLua.h"

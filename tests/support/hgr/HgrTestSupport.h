@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gr/Context.h"
-#include "gr/FakeShader.h"
+#include "support/gr/FakeShader.h"
 #include "gr/Texture.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"

@@ -1,4 +1,4 @@
-#include "GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 
 #include "io/FileInputStream.h"
 #include "lang/Throwable.h"

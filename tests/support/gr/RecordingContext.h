@@ -3,7 +3,7 @@
 // data, for tests of the game's drawing passes.
 #pragma once
 
-#include "../gr/FakeShader.h"
+#include "support/gr/FakeShader.h"
 
 #include "gr/Context.h"
 #include "gr/DIPrimitive.h"

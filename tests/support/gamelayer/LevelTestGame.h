@@ -3,8 +3,8 @@
 // that record what they are told, and physics switched on.
 #pragma once
 
-#include "DebugCapture.h"
-#include "FakeHost.h"
+#include "support/DebugCapture.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "gamelayer/app/GameLua.h"
 #include "gamelayer/physics/PhysicsStep.h"

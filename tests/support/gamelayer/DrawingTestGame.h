@@ -3,10 +3,10 @@
 // the helpers below turn recorded draws into window pixels.
 #pragma once
 
-#include "FakeHost.h"
-#include "RecordingContext.h"
+#include "support/gamelayer/FakeHost.h"
+#include "support/gr/RecordingContext.h"
 
-#include "game/GameTestSupport.h"
+#include "support/game/GameTestSupport.h"
 #include "gamelayer/app/GameLua.h"
 #include "lang/Throwable.h"
 
