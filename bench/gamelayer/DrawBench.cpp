@@ -17,7 +17,7 @@
 #include "gr/DIPrimitive.h"
 #include "gr/Image.h"
 #include "gr/Texture.h"
-#include "gr/gl/GL_Context.h"
+#include "gr/CreateContext.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -236,7 +236,7 @@ void bench_drawgame_gl(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    gr::GL_setWindowAttributes();
+    gr::setWindowAttributes();
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1024, 640, SDL_WINDOW_OPENGL);
     if (!window) {
         state.SkipWithError(SDL_GetError());
@@ -245,8 +245,9 @@ void bench_drawgame_gl(benchmark::State& state) {
     }
     {
         benchgame::Game game(GAMELOGIC);
-        lang::Ptr<gr::GL_Context> context = new gr::GL_Context(window);
-        SDL_GL_SetSwapInterval(0);
+        lang::Array<int> kinds;
+        kinds.add(gr::RENDERER_GL2);
+        lang::Ptr<gr::Context> context = gr::createContext(kinds, window, 0, false);
         const char* source = std::getenv("TVH_SOURCE_DIR");
         std::filesystem::copy(std::string(source ? source : ".") + "/game/shaders", game.folder + "/shaders");
         writeImage(game.folder + "/sheet.tga");

@@ -5,7 +5,7 @@
 // Every other frame has its depth and stencil clear done at once instead of
 // waiting for a use that never comes (processCpuMs against clearingAllCpuMs):
 // interleaved in one process, the comparison holds up on a busy machine.
-#include "gr/gl/GL_Context.h"
+#include "gr/CreateContext.h"
 #include "gr/gl/GL_StateCache.h"
 
 #include <SDL.h>
@@ -36,11 +36,12 @@ void BM_GLEmptyFrame(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    gr::GL_setWindowAttributes();
+    gr::setWindowAttributes();
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL);
     {
-        lang::Ptr<gr::GL_Context> context = new gr::GL_Context(window);
-        SDL_GL_SetSwapInterval(0);
+        lang::Array<int> kinds;
+        kinds.add(gr::RENDERER_GL2);
+        lang::Ptr<gr::Context> context = gr::createContext(kinds, window, 0, false);
         double process = 0, thread = 0, clearingAll = 0;
         long n = 0;
         for (auto _ : state) {

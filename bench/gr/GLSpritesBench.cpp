@@ -54,8 +54,7 @@ struct Scene {
         window = SDL_CreateWindow("bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL);
         lang::Array<int> kinds;
         kinds.add(renderer);
-        context = gr::createContext(kinds, window, 0);
-        SDL_GL_SetSwapInterval(0);
+        context = gr::createContext(kinds, window, 0, false);
         const char* source = std::getenv("TVH_SOURCE_DIR");
         context->setShaderPath(lang::String(source ? source : ".") + "/game/shaders/");
         image = context->createImage(32, 32, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr);

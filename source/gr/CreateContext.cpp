@@ -63,10 +63,15 @@ lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const Contex
     throw lang::GraphicsException(lang::Format("{0}", failures));
 }
 
-lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation) {
-    return createContext(renderers, [window, orientation](RendererType type) {
+lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation,
+                                 bool vsync) {
+    lang::Ptr<Context> context = createContext(renderers, [window, orientation](RendererType type) {
         return findRenderer(type)->create(window, orientation);
     });
+    // Every renderer of the table presents through the OpenGL context it
+    // has just made current.
+    GL_setSwapInterval(vsync ? 1 : 0);
+    return context;
 }
 
 void setWindowAttributes() { GL_setWindowAttributes(); }

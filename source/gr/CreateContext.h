@@ -24,8 +24,11 @@ lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const Contex
 
 // createContext with the renderers of the table, on the window. orientation
 // (quarter turns) is the configured one; renderers that rotate the screen
-// themselves start from it.
-lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation);
+// themselves start from it. With vsync, presenting waits for the display's
+// refresh (swap interval 1), else it shows each frame at once (0); this is the
+// one place that decides it.
+lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation,
+                                 bool vsync = true);
 
 // What every renderer of the table needs of the window (its visual); set
 // before the window is created.

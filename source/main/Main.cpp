@@ -1,6 +1,6 @@
 // Tarvenholt entry point.
 #include "framework/CommandLine.h"
-#include "framework/sdl/Program.h"
+#include "framework/Program.h"
 #include "gamelayer/app/GameApp.h"
 #include "gamelayer/app/EngineCallbacks.h"
 #include "gamelayer/app/ScriptCheck.h"

@@ -122,9 +122,11 @@ def case_vsync(program, tmp):
         r = run_program(program, config, tmp, frames=2, fixed_dt=0.016, env=env)
         if r.returncode != 0:
             fail("exit code %d: %s" % (r.returncode, r.stderr))
-        wanted = "framework: swap interval %d asked" % interval
-        if wanted not in r.stdout + r.stderr:
-            fail("%r: no %r in the debug output" % (text, wanted))
+        # Asked once: a second request would override the configured one.
+        asked = [l for l in (r.stdout + r.stderr).splitlines() if "swap interval" in l]
+        wanted = "swap interval %d asked" % interval
+        if len(asked) != 1 or wanted not in asked[0]:
+            fail("%r: wanted one %r in the debug output, got %r" % (text, wanted, asked))
 
 
 def case_singleton(program, tmp):

@@ -1,4 +1,4 @@
-#include "framework/sdl/Program.h"
+#include "framework/Program.h"
 
 #include "framework/ConfigReader.h"
 #include "framework/EventReplay.h"
@@ -163,13 +163,7 @@ bool openWindow(Run& run, const StartupConfig& config, const lang::String& progr
 
 void createRenderer(Run& run, const StartupConfig& config) {
     OSSdl& os = *run.os;
-    run.context = gr::createContext(config.renderers, os.window(), config.orientation);
-    // Every renderer presents through the GL context just made current. A
-    // driver without swap control (a virtual X server) refuses interval 1.
-    const int interval = config.vsync ? 1 : 0;
-    const char* refusal = SDL_GL_SetSwapInterval(interval) != 0 ? SDL_GetError() : "";
-    lang::debugPrint("framework: swap interval %d asked, %d in effect %s\n", interval, SDL_GL_GetSwapInterval(),
-                     refusal);
+    run.context = gr::createContext(config.renderers, os.window(), config.orientation, config.vsync);
     hgr::ResourceManager::install(new hgr::DefaultResourceManager(run.context.get()));
     os.setContext(run.context.get());
     os.updateTitle();

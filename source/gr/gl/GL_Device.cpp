@@ -37,7 +37,6 @@ GL_Device::GL_Device(SDL_Window* window, Profile profile) : m_window(window), m_
         SDL_GL_DeleteContext(m_context);
         throw;
     }
-    SDL_GL_SetSwapInterval(1);
     // The cache is process-wide; a new context starts from unknown state.
     GL_StateCache::instance().invalidate();
 }
@@ -94,6 +93,12 @@ std::vector<uint8_t> GL_Device::readPixels(int width, int height, bool backBuffe
 }
 
 void GL_Device::swap() { SDL_GL_SwapWindow(m_window); }
+
+void GL_setSwapInterval(int interval) {
+    // A driver without swap control (a virtual X server) refuses a change.
+    const char* refusal = SDL_GL_SetSwapInterval(interval) != 0 ? SDL_GetError() : "";
+    lang::debugPrint("gr: swap interval %d asked, %d in effect %s\n", interval, SDL_GL_GetSwapInterval(), refusal);
+}
 
 void GL_setWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

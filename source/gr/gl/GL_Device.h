@@ -20,8 +20,8 @@ public:
 
     // Creates the context on the window (made with SDL_WINDOW_OPENGL and the
     // attributes of setWindowAttributes), makes it current, loads the entry
-    // points, logs the driver's names, asks for swap interval 1 and forgets
-    // the process-wide state cache. Throws GraphicsException when SDL or GLEW
+    // points, logs the driver's names and forgets the process-wide state
+    // cache. The swap interval is the driver's until GL_setSwapInterval. Throws GraphicsException when SDL or GLEW
     // fail; the context is gone again then.
     GL_Device(SDL_Window* window, Profile profile);
     ~GL_Device();
@@ -49,6 +49,11 @@ private:
 
     void loadEntryPoints();
 };
+
+// How many display refreshes a buffer swap of the current context waits for
+// (0: none); logged with the interval in effect, which a driver without swap
+// control keeps.
+void GL_setSwapInterval(int interval);
 
 // The visual every OpenGL renderer needs (RGBA8, depth 24, double buffer);
 // set before the window is created.

@@ -1,4 +1,5 @@
-// The desktop program: start-up, main loop, error handling and shutdown.
+// The program's entry into the framework: start-up, main loop, error handling
+// and shutdown (sdl/Program.cpp on the desktop).
 #pragma once
 
 #include "framework/CommandLine.h"
