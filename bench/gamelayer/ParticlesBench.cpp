@@ -109,7 +109,7 @@ struct Game {
     }
     void renew() {
         particles.reset();
-        particles = std::make_unique<Particles>(&state, host, view, &context, &sprites);
+        particles = std::make_unique<Particles>(host, view, &context, &sprites);
     }
     void run(const std::string& text) {
         io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));

@@ -1,5 +1,6 @@
-// The resource registry as the scripts' global table `res`. The audio
-// functions live in LuaResourcesAudio.cpp.
+// The resource registry as the scripts' global table `res`: the registry, what
+// openURL hands addresses to, and the typed functions the binding table
+// (LuaResourcesBinding.cpp) calls; the audio ones live in LuaResourcesAudio.cpp.
 #pragma once
 
 #include "game/Resources.h"
@@ -25,7 +26,7 @@ public:
 
     Resources& resources() { return m_resources; }
 
-    // Typed functions (every argument required, strict types).
+    // Every argument required, strict types.
     void setPath(lang::String path);
     void releaseSpriteSheet(lang::String name);
     void releaseCompoSpriteSet(lang::String name);
@@ -45,19 +46,6 @@ public:
     int getFontHeight();
     bool openURL(lang::String address);
 
-    // Functions that read their own arguments (optional ones, method-call forms).
-    int createSpriteSheet(lua::LuaState* state);
-    int createCompoSpriteSet(lua::LuaState* state);
-    int createBitmapFont(lua::LuaState* state);
-    int createSystemFont(lua::LuaState* state);
-    int createTextGroupSet(lua::LuaState* state);
-    int drawSprite(lua::LuaState* state);
-    int drawString(lua::LuaState* state);
-    int getSpriteBounds(lua::LuaState* state);
-    int getSpritePivot(lua::LuaState* state);
-    int getCompoSpriteBounds(lua::LuaState* state);
-    int getCompoSpriteData(lua::LuaState* state);
-
     // Audio. Numbers that name counts and tracks are truncated toward zero
     // (saturating, so no number is undefined behaviour).
     void createAudioOutput(double channels, double bitsPerSample, double samplesPerSecond);
@@ -71,16 +59,20 @@ public:
     void setMasterVolume(float volume);
     void setTrackVolume(double track, float volume);
     float getTrackVolume(double track);
-    int createAudio(lua::LuaState* state);
-    int playAudio(lua::LuaState* state);
-    int isAudioPlaying(lua::LuaState* state);
+    void createAudio(lang::String file, lang::String name, bool streamed);
+    // The id of the voice that plays.
+    double playAudio(lang::String name, float volume, bool loop, double track);
+    bool isAudioPlaying(double id);
+    bool isAudioPlaying(lang::String name);
 
 private:
     Resources m_resources;
     AddressOpener m_openAddress;
 
     IFont* requireFont(const char* message) const;
-    void registerAudioFunctions();
 };
+
+// The functions of `res` in the order of the script API (LuaResourcesBinding.cpp).
+extern const lua::FunctionList<LuaResources> RESOURCE_FUNCTIONS;
 
 } // namespace game

@@ -1,6 +1,7 @@
 // The registered script API against docs/api/script-api.txt: every function
 // the program registers is listed under its object, every listed function is
-// registered, and no name is registered twice.
+// registered, no name is registered twice, and the binding tables keep the
+// list's order.
 #include "support/gamelayer/FakeHost.h"
 
 #include "game/LuaResources.h"
@@ -99,7 +100,19 @@ TEST(ScriptApiTest, RegisteredFunctionsAreExactlyTheListedOnes) {
     std::unique_ptr<GameApp> app = game.start();
     expectSame(nativeFunctions(*app->gameLua()), list["game"], "game");
     expectSame(nativeFunctions(*app->resources()), list["res"], "res");
-    expectSame(nativeFunctions(app->gameLua()->particles()), list["particles"], "particles");
+    expectSame(nativeFunctions(app->gameLua()->getTable("particles")), list["particles"], "particles");
+}
+
+// The tables are the list in its order, so that either can be read from the
+// other.
+TEST(ScriptApiTest, BindingTablesFollowTheListsOrder) {
+    auto list = readList();
+    std::vector<std::string> res;
+    addTable(game::RESOURCE_FUNCTIONS, res);
+    EXPECT_EQ(res, list["res"]);
+    std::vector<std::string> particles;
+    addTable(PARTICLES_OBJECT_FUNCTIONS, particles);
+    EXPECT_EQ(particles, list["particles"]);
 }
 
 TEST(ScriptApiTest, NoNameIsInTwoTablesOfTheGameObject) {

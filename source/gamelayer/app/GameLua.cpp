@@ -71,7 +71,7 @@ GameLua::GameLua(lua::LuaState* state, GameApp* app, gr::Context* context)
           state, *this, *m_world, *m_physics, *m_joints, *m_contacts,
           [this](const lang::String& path) { return resolve(path); }, m_scriptKey)),
       m_view(std::make_unique<GameView>(*m_world, app)),
-      m_particles(std::make_unique<Particles>(state, *this, *m_view, context, nullptr)),
+      m_particles(std::make_unique<Particles>(*this, *m_view, context, nullptr)), m_particlesObject(state),
       m_version(std::make_unique<VersionCheck>([this] { return gameVersionText(); })),
       m_themes(std::make_unique<Themes>(context, *m_view, *m_drawing, *this,
                                         [this](float r, float g, float b) { setBGColor(r, g, b); })),

@@ -182,8 +182,10 @@ private:
     std::unique_ptr<LevelLoader> m_levels;
     // The camera and scale state of the drawing passes.
     std::unique_ptr<GameView> m_view;
-    // The game's sprite particles, the scripts' `particles`.
+    // The game's sprite particles, and the scripts' `particles` table with
+    // the functions that reach them.
     std::unique_ptr<Particles> m_particles;
+    lua::LuaObject m_particlesObject;
     // Its worker thread posts results that update() delivers.
     std::unique_ptr<VersionCheck> m_version;
     // Sky, ground and the parallax layers with their decoration sprites.

@@ -77,8 +77,12 @@ const lua::FunctionList<ServiceStubs> SERVICE_FUNCTIONS(SERVICES);
 // Each table in the order its part of the API comes in the list: the host,
 // the version check, the absent services, world objects, joints, drawing,
 // levels, the view, the particles, the theme, the game pass, the trails, text
-// clipping.
+// clipping. The particles have a table of their own besides, `particles`,
+// which game scripts find on the game object and other chunks as a global.
 void GameLua::registerApi() {
+    m_particlesObject.registerFunctions(m_particles.get(), PARTICLES_OBJECT_FUNCTIONS);
+    setTable("particles", m_particlesObject);
+    m_state->globals().setTable("particles", m_particlesObject);
     registerFunctions(this, GAME_HOST_FUNCTIONS);
     registerFunctions(m_version.get(), VERSION_FUNCTIONS);
     registerFunctions(&m_services, SERVICE_FUNCTIONS);

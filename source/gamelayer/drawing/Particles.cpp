@@ -3,23 +3,16 @@
 #include "game/Anchor.h"
 #include "game/SpriteProvider.h"
 #include "gamelayer/drawing/GameView.h"
-#include "gamelayer/ScriptApi.h"
 #include "gr/Context.h"
 #include "lang/math/Random.h"
-#include "lua/LuaState.h"
 
 #include <cmath>
 
-Particles::Particles(lua::LuaState* state, const lua::LuaTable& game, const GameView& view, gr::Context* context,
+Particles::Particles(const lua::LuaTable& game, const GameView& view, gr::Context* context,
                      game::SpriteProvider* sprites)
-    : LuaObject(state), m_game(game), m_view(view), m_context(context), m_sprites(sprites),
-      m_random(&math::randomUnit) {
+    : m_game(game), m_view(view), m_context(context), m_sprites(sprites), m_random(&math::randomUnit) {
     // Emission never grows the list past its limit, so it never allocates.
     m_live.reserve(MAX_LIVE);
-    registerFunctions(this, PARTICLES_OBJECT_FUNCTIONS);
-    // Game scripts see the game object's table, other chunks the globals.
-    state->globals().setTable("particles", *this);
-    m_game.setTable("particles", *this);
 }
 
 Particles::~Particles() = default;

@@ -4,7 +4,7 @@
 // mode of an update or a draw decides whether they behave as in-game particles
 // (game pixels, camera and zoom, removed below the ground line y = 0) or as
 // menu particles (screen pixels). The script functions are listed in
-// ParticlesBinding.
+// ParticlesBinding; GameLua registers them on the scripts' `particles` table.
 #pragma once
 
 #include "game/Sprite.h"
@@ -12,7 +12,7 @@
 #include "lang/Array.h"
 #include "lang/Hashtable.h"
 #include "lang/String.h"
-#include "lua/LuaObject.h"
+#include "lua/LuaTable.h"
 
 #include <cstdint>
 
@@ -48,7 +48,7 @@ struct ParticleData {
     const lang::String& spriteName() const { return definition->sprites[frame - 1]; }
 };
 
-class Particles : public lua::LuaObject {
+class Particles {
 public:
     enum Mode { IN_GAME, MENU };
     // A request that would take the list past this many is halved.
@@ -62,12 +62,10 @@ public:
 
     // game is the game object's table, on which `particleTable` is looked up;
     // view gives the camera of in-game drawing and its switch; sprites may be
-    // null (then no effect finds its sprites). Sets the global `particles`
-    // and the game object's `particles` to this object's table. Everything
-    // given must outlive this object.
-    Particles(lua::LuaState* state, const lua::LuaTable& game, const GameView& view, gr::Context* context,
-              game::SpriteProvider* sprites);
-    ~Particles() override;
+    // null (then no effect finds its sprites). Everything given must outlive
+    // this object.
+    Particles(const lua::LuaTable& game, const GameView& view, gr::Context* context, game::SpriteProvider* sprites);
+    ~Particles();
 
     Particles(const Particles&) = delete;
     Particles& operator=(const Particles&) = delete;
