@@ -1,6 +1,7 @@
-#pragma once
 // File type from the last three letters of a file name, shared by the image,
-// texture and audio loaders.
+// texture and audio loaders and by tvhtool: one table (FileFormat.cpp) holds
+// each kind's ending and its name.
+#pragma once
 
 #include "lang/String.h"
 
@@ -29,5 +30,9 @@ enum FileFormat {
 // is FILEFORMAT_PNG. Names of 4 characters or fewer are unknown.
 FileFormat fileFormat(const char* name);
 inline FileFormat fileFormat(const lang::String& name) { return fileFormat(name.c_str()); }
+
+// What the kind is called ("PNG", "JPEG", "MP3"); "unknown" for
+// FILEFORMAT_UNKNOWN.
+const char* fileFormatName(FileFormat format);
 
 } // namespace io

@@ -1,3 +1,4 @@
+#include "img/ImageFormat.h"
 #include "img/ImageReader.h"
 #include "img/PngWriter.h"
 
@@ -369,14 +370,52 @@ TEST(TgaReader, HeaderErrorsUseTheirMessages) {
               tryDecode("g.tga", header(0, 10, 0, 0, 0, 0)).message);
 }
 
-TEST(ImageReader, RefusesOtherKinds) {
-    io::ByteArrayInputStream in("GIF89a", 6);
-    try {
-        img::ImageReader reader(&in, io::FILEFORMAT_GIF);
-        FAIL();
-    } catch (const lang::IOException& e) {
-        EXPECT_EQ("Unsupported image file format while reading " + std::string(in.toString().c_str()),
-                  e.getMessage().c_str());
+// The handler table reads exactly BMP, TGA, JPEG, PNG, NTX and PVR; every other
+// kind is refused with one message.
+TEST(ImageReader, ReadsTheTablesKindsAndRefusesOthers) {
+    const io::FileFormat read[] = {io::FILEFORMAT_BMP, io::FILEFORMAT_TGA, io::FILEFORMAT_JPG,
+                                   io::FILEFORMAT_PNG, io::FILEFORMAT_NTX, io::FILEFORMAT_PVR};
+    for (int k = io::FILEFORMAT_UNKNOWN; k <= io::FILEFORMAT_HGR; ++k) {
+        const io::FileFormat kind = static_cast<io::FileFormat>(k);
+        SCOPED_TRACE(io::fileFormatName(kind));
+        const bool handled = std::find(std::begin(read), std::end(read), kind) != std::end(read);
+        EXPECT_EQ(handled, img::findImageFormat(kind) != nullptr);
+        if (handled)
+            continue;
+        io::ByteArrayInputStream in("GIF89a", 6);
+        try {
+            img::ImageReader reader(&in, kind);
+            ADD_FAILURE();
+        } catch (const lang::IOException& e) {
+            EXPECT_EQ("Unsupported image file format while reading " + std::string(in.toString().c_str()),
+                      e.getMessage().c_str());
+        }
+    }
+}
+
+// tvhtool info names the kind as the table does and shows the reader's header.
+TEST(ImageReader, ToolInfoShowsWhatTheReaderSees) {
+    const struct {
+        const char* file;
+        const char* options;
+        const char* lines;
+    } cases[] = {
+        {"info.png", "PNG32:", "kind: PNG\nsize: 23 x 9\nformat: A8B8G8R8\n"},
+        {"info.jpg", "-alpha off JPG:", "kind: JPEG\nsize: 23 x 9\nformat: B8G8R8\n"},
+        {"info.tga", "-alpha on TGA:", "kind: TGA\nsize: 23 x 9\nformat: A8R8G8B8\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = at(c.file);
+        ASSERT_EQ(0, run("convert '" + sourceImage() + "' " + c.options + "'" + path + "'"));
+        std::string out;
+        FILE* pipe = popen((std::string(TVHTOOL_PATH) + " info '" + path + "'").c_str(), "r");
+        ASSERT_TRUE(pipe);
+        char buf[512];
+        while (fgets(buf, sizeof buf, pipe))
+            out += buf;
+        EXPECT_EQ(0, pclose(pipe));
+        EXPECT_NE(out.find(c.lines), std::string::npos) << out;
     }
 }
 

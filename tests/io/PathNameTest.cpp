@@ -137,3 +137,15 @@ TEST(FileFormat, LastThreeLetters) {
         EXPECT_EQ(c.format, io::fileFormat(c.name));
     }
 }
+
+TEST(FileFormat, NamesComeFromTheSameTable) {
+    const struct {
+        io::FileFormat format;
+        const char* name;
+    } cases[] = {
+        {io::FILEFORMAT_JPG, "JPEG"}, {io::FILEFORMAT_PNG, "PNG"},         {io::FILEFORMAT_MP3, "MP3"},
+        {io::FILEFORMAT_HGR, "HGR"},  {io::FILEFORMAT_UNKNOWN, "unknown"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.name, io::fileFormatName(c.format));
+}

@@ -46,12 +46,13 @@ bool isClipFile(const lang::String& path) {
 
 void printClipInfo(const lang::String& path) {
     lang::Ptr<audio::AudioClip> clip = new audio::AudioClip(path);
-    bool mp3 = io::fileFormat(path) == io::FILEFORMAT_MP3;
+    io::FileFormat kind = io::fileFormat(path);
+    bool mp3 = kind == io::FILEFORMAT_MP3;
     int frameBytes = clip->bitsPerSample() / 8 * clip->channels();
     // An MP3's length is known only by decoding it.
     long long bytes = mp3 ? static_cast<long long>(decodeAll(*clip).size()) : clip->dataSize();
     std::printf("file: %s\nkind: %s\nchannels: %d\nrate: %d\nbits: %d\nframes: %lld\n", path.c_str(),
-                mp3 ? "MP3" : "WAV", clip->channels(), clip->samplesPerSecond(), clip->bitsPerSample(),
+                io::fileFormatName(kind), clip->channels(), clip->samplesPerSecond(), clip->bitsPerSample(),
                 frameBytes > 0 ? bytes / frameBytes : 0);
 }
 

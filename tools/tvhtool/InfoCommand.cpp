@@ -10,29 +10,6 @@
 
 namespace tvhtool {
 
-namespace {
-
-const char* kindName(io::FileFormat kind) {
-    switch (kind) {
-    case io::FILEFORMAT_BMP:
-        return "BMP";
-    case io::FILEFORMAT_TGA:
-        return "TGA";
-    case io::FILEFORMAT_JPG:
-        return "JPEG";
-    case io::FILEFORMAT_PNG:
-        return "PNG";
-    case io::FILEFORMAT_NTX:
-        return "NTX";
-    case io::FILEFORMAT_PVR:
-        return "PVR";
-    default:
-        return "unknown";
-    }
-}
-
-} // namespace
-
 int runInfo(int argc, char** argv) {
     if (argc != 1)
         return usageError(*findCommand("info"));
@@ -43,7 +20,7 @@ int runInfo(int argc, char** argv) {
     }
     io::FileInputStream in(path);
     img::ImageReader reader(&in, io::fileFormat(path));
-    std::printf("file: %s\nkind: %s\nsize: %d x %d\nformat: %s\n", argv[0], kindName(reader.fileKind()), reader.width(),
+    std::printf("file: %s\nkind: %s\nsize: %d x %d\nformat: %s\n", argv[0], io::fileFormatName(reader.fileKind()), reader.width(),
                 reader.height(), reader.format().toString());
     if (reader.paletteFormat().type() != gr::SurfaceFormat::SURFACE_UNKNOWN)
         std::printf("palette: %s\n", reader.paletteFormat().toString());
