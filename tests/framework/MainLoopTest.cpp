@@ -2,7 +2,7 @@
 #include "framework/FrameTick.h"
 #include "framework/MainLoop.h"
 
-#include "support/gr/FakeContext.h"
+#include "support/gr/RecordingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace framework;
-using framework_test::FakeContext;
+using gr_test::RecordingContext;
 
 namespace {
 
@@ -212,7 +212,7 @@ TEST(FrameTick, AdvancesContextClockAndRunsApp) {
     FakePump pump;
     MainLoop loop(pump, clock, LoopOptions());
     RecordingApp app;
-    lang::Ptr<FakeContext> ctx = new FakeContext();
+    lang::Ptr<RecordingContext> ctx = new RecordingContext(gr::RENDERER_GL2, 320, 200);
     FrameTick tick(app, *ctx, loop, nullptr);
     tick(0.5f);
     tick(0.02f);
@@ -235,7 +235,7 @@ TEST(FrameTick, QuitRequestEndsLoopAndFreesPointer) {
     app.quitAfter = 2;
     RecordingGrab grab;
     grab.captured = true;
-    lang::Ptr<FakeContext> ctx = new FakeContext();
+    lang::Ptr<RecordingContext> ctx = new RecordingContext(gr::RENDERER_GL2, 320, 200);
     FrameTick tick(app, *ctx, loop, &grab);
     loop.setTick([&](float dt) { tick(dt); });
     EXPECT_EQ(loop.run(), 0);
@@ -251,7 +251,7 @@ TEST(FrameTick, CapturedPointerIsReleasedWhileContextCannotDraw) {
     MainLoop loop(pump, clock, LoopOptions());
     RecordingApp app;
     RecordingGrab grab;
-    lang::Ptr<FakeContext> ctx = new FakeContext();
+    lang::Ptr<RecordingContext> ctx = new RecordingContext(gr::RENDERER_GL2, 320, 200);
     FrameTick tick(app, *ctx, loop, &grab);
     tick(0.01f);
     EXPECT_EQ(grab.holds + grab.releases, 0); // not captured: untouched

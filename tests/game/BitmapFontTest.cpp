@@ -28,7 +28,7 @@ Bytes fontBody() {
 
 struct FontFixture : ::testing::Test {
     std::string dir = scratchDir("font");
-    FakeContext context;
+    ResourceContext context;
     lang::Ptr<game::BitmapFont> font;
 
     void SetUp() override {

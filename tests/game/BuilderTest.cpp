@@ -58,7 +58,7 @@ TEST(BuilderTest, SheetRoundTripKeepsNamesRectsPivotsAndPixels) {
     std::string out;
     ASSERT_EQ(0, runTool("sheet " + dir + "/src " + dir + "/out/things.dat", &out)) << out;
 
-    FakeContext context;
+    ResourceContext context;
     game::SpriteSheet sheet(&context, (dir + "/out/things.dat").c_str());
     ASSERT_EQ(1u, context.loaded.size());
     EXPECT_EQ(dir + "/out/things.png", context.loaded[0]);
@@ -107,7 +107,7 @@ TEST(BuilderTest, CompoAndTextsRoundTrip) {
     std::string out;
     ASSERT_EQ(0, runTool("compo --sheet " + dir + "/parts.dat " + dir + "/c.lua " + dir + "/c.dat", &out)) << out;
 
-    FakeContext context;
+    ResourceContext context;
     game::Resources registry(&context);
     registry.createSpriteSheet((dir + "/parts.dat").c_str(), false);
     registry.createCompoSpriteSet((dir + "/c.dat").c_str(), false);
@@ -138,7 +138,7 @@ TEST(BuilderTest, FontRoundTripHasBaselinesAdvancesAndTracking) {
     ASSERT_EQ(0, runTool("font --size 24 --tracking 3 --range 32-126 --chars \xC3\xA4\xE2\x82\xAC " + dir + "/sans.fnt",
                          &out))
         << out;
-    FakeContext context;
+    ResourceContext context;
     game::BitmapFont font(&context, (dir + "/sans.fnt").c_str());
     EXPECT_EQ(95 + 2, font.glyphCount());
     EXPECT_EQ(3, font.tracking());

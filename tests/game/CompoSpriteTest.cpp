@@ -22,8 +22,8 @@ struct Provider : game::SpriteProvider {
 };
 
 struct CompoFixture : ::testing::Test {
-    std::vector<Draw> draws;
-    lang::Ptr<FakeImage> image = new FakeImage(&draws, 64, 64, true);
+    std::vector<ImageDraw> draws;
+    lang::Ptr<RecordingImage> image = new RecordingImage(&draws, nullptr, 64, 64, true);
     Provider provider;
     std::string dir = scratchDir("compo");
 

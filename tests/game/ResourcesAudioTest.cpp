@@ -22,7 +22,7 @@ namespace {
 struct ResAudioFixture : ::testing::Test {
     std::string dir = game_test::scratchDir("res_audio");
     std::string mixFile = dir + "/mix.raw";
-    game_test::FakeContext context;
+    game_test::ResourceContext context;
     lang::Ptr<lua::LuaState> lua = new lua::LuaState();
     std::unique_ptr<game::LuaResources> res;
 

@@ -69,7 +69,7 @@ void captureDebug(const char* text, void* user) { static_cast<std::string*>(user
 
 struct ResFixture : ::testing::Test {
     std::string dir = scratchDir("res");
-    FakeContext context;
+    ResourceContext context;
     lang::Ptr<lua::LuaState> lua = new lua::LuaState();
     std::unique_ptr<game::LuaResources> res;
 

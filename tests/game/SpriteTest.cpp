@@ -50,8 +50,8 @@ TEST(AnchorTest, UnknownNameThrowsAndIsCaseSensitive) {
 }
 
 struct SpriteFixture : ::testing::Test {
-    std::vector<Draw> draws;
-    lang::Ptr<FakeImage> image = new FakeImage(&draws, 50, 20, true); // texture 64 x 32
+    std::vector<ImageDraw> draws;
+    lang::Ptr<RecordingImage> image = new RecordingImage(&draws, nullptr, 50, 20, true); // texture 64 x 32
 };
 
 TEST_F(SpriteFixture, AnchorOffsetsUseTheSpritesOwnSizeAndPivot) {
@@ -88,7 +88,7 @@ TEST_F(SpriteFixture, TextureCoordinatesComeFromTheBackingTexture) {
 }
 
 TEST_F(SpriteFixture, WithoutTextureTheRegionIsDrawn) {
-    lang::Ptr<FakeImage> bare = new FakeImage(&draws, 50, 20, false);
+    lang::Ptr<RecordingImage> bare = new RecordingImage(&draws, nullptr, 50, 20, false);
     lang::Ptr<game::Sprite> s = new game::Sprite(nullptr, bare.get(), 8, 4, 16, 8, 2, 3);
     s->draw(nullptr, 10, 10, 32, 16, game::VPIVOT, game::HPIVOT);
     ASSERT_EQ(1u, draws.size());
@@ -114,7 +114,7 @@ Bytes sheetBody(const char* image) {
 
 struct SheetFixture : ::testing::Test {
     std::string dir = scratchDir("sheet");
-    FakeContext context;
+    ResourceContext context;
 
     void SetUp() override { writeText(dir + "/art/atlas.png", "not really a png"); }
 

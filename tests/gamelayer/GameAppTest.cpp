@@ -255,7 +255,7 @@ TEST(GameAppTest, FrameClearsWithTheBackgroundAndScriptErrorsPropagate) {
                   "function draw() if fail then _G.error('draw failed') end end");
     auto app = game.start();
     app->update(DT, &game.context, framework::UPDATE_FRAME);
-    EXPECT_EQ(0xFFFF0080u, game.context.lastClear);
+    EXPECT_EQ(0xFFFF0080u, game.context.lastClear());
     EXPECT_EQ(0x00FF0080u, app->gameLua()->backgroundColour());
     execute(*app, "fail = true");
     try {

@@ -76,9 +76,9 @@ TEST_F(GameDrawingTest, RotationFollowsTheObjectUnlessMirroredOrUnrotated) {
 
 TEST_F(GameDrawingTest, CompositeObjectsDrawEachPartAboutTheObjectsPosition) {
     run("createBox('h', 'house', 10, 5, 2, 1, 0, 0.5, 0, true, false, 0) setTopLeft(50, 0) drawGameNative()");
-    ASSERT_EQ(2u, context.images.size());
-    const ImageDraw& tile = context.images[0];
-    const ImageDraw& deco = context.images[1];
+    ASSERT_EQ(2u, context.draws.size());
+    const ImageDraw& tile = context.draws[0];
+    const ImageDraw& deco = context.draws[1];
     // The tile's pivot (0, 50) on the origin, the deco's (10, 10) 30 across and 10 up.
     EXPECT_FLOAT_EQ(200.0f, tile.x);
     EXPECT_FLOAT_EQ(50.0f, tile.y);
@@ -102,7 +102,7 @@ TEST_F(GameDrawingTest, TrailsLieUnderTheFirstBirdAndCycleTheirSprites) {
     run("addToTrajectory(3, 0, 50) addPuffToTrajectory(1, 7, 7)");
     run("drawGameNative()");
     std::vector<std::string> order;
-    for (const ImageDraw& d : context.images) {
+    for (const ImageDraw& d : context.draws) {
         for (const drawing_test::SpriteSpec& s : drawing_test::SHEET)
             if (d.uv[0] * 256 == s.x && d.uv[1] * 256 == s.y)
                 order.push_back(s.name);
@@ -110,7 +110,7 @@ TEST_F(GameDrawingTest, TrailsLieUnderTheFirstBirdAndCycleTheirSprites) {
     EXPECT_EQ((std::vector<std::string>{"block", "TRAIL_WHITE_1", "TRAIL_WHITE_2", "TRAIL_WHITE_3", "TRAIL_WHITE_1",
                                         "TRAIL_WHITE_2", "BIRD_SPECIAL", "TRAIL_WHITE_1", "ball", "block"}),
               order);
-    EXPECT_FLOAT_EQ(0.0f, context.images[1].state.angle);
+    EXPECT_FLOAT_EQ(0.0f, context.draws[1].state.angle);
 }
 
 TEST_F(GameDrawingTest, TrajectoryListsSwapEmptyAndRefuseOtherTrailNumbers) {
@@ -210,15 +210,15 @@ TEST_F(GameDrawingTest, MaskedQuadsWhollyOffTheScreenAreSkipped) {
 
 TEST_F(GameDrawingTest, CompoSpriteAtAPointKeepsTheRestOfTheState) {
     run("setRenderState(10, 20, 2, 2) drawCompoSprite('house', 5, 6) drawCompoSprite('nothing', 0, 0)");
-    ASSERT_EQ(2u, context.images.size());
-    EXPECT_FLOAT_EQ(5.0f, context.images[0].x);
-    EXPECT_FLOAT_EQ(-44.0f, context.images[0].y);
-    EXPECT_FLOAT_EQ(25.0f, context.images[1].x);
-    EXPECT_FLOAT_EQ(-14.0f, context.images[1].y);
-    EXPECT_FLOAT_EQ(-20.0f, context.images[1].state.pivot[0]);
-    EXPECT_FLOAT_EQ(20.0f, context.images[1].state.pivot[1]);
-    EXPECT_FLOAT_EQ(10.0f, context.images[1].state.translation[0]);
-    EXPECT_FLOAT_EQ(2.0f, context.images[1].state.scale[1]);
+    ASSERT_EQ(2u, context.draws.size());
+    EXPECT_FLOAT_EQ(5.0f, context.draws[0].x);
+    EXPECT_FLOAT_EQ(-44.0f, context.draws[0].y);
+    EXPECT_FLOAT_EQ(25.0f, context.draws[1].x);
+    EXPECT_FLOAT_EQ(-14.0f, context.draws[1].y);
+    EXPECT_FLOAT_EQ(-20.0f, context.draws[1].state.pivot[0]);
+    EXPECT_FLOAT_EQ(20.0f, context.draws[1].state.pivot[1]);
+    EXPECT_FLOAT_EQ(10.0f, context.draws[1].state.translation[0]);
+    EXPECT_FLOAT_EQ(2.0f, context.draws[1].state.scale[1]);
 }
 
 TEST_F(GameDrawingTest, TexturedRectScrollsTheSheetWithTheCamera) {

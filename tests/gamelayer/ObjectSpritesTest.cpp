@@ -38,7 +38,7 @@ void writeArt(const std::string& dir) {
 class ObjectSpritesTest : public ::testing::Test {
 protected:
     std::string dir = game_test::scratchDir("object_sprites");
-    game_test::FakeContext context;
+    game_test::ResourceContext context;
     lua::LuaState state;
     game::LuaResources res{&state, &context};
     Host host{&state};

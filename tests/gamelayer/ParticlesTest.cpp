@@ -6,6 +6,7 @@
 #include "support/gamelayer/FakeHost.h"
 
 #include "support/game/GameTestSupport.h"
+#include "support/gr/RecordingContext.h"
 #include "game/LuaResources.h"
 #include "gamelayer/app/GameLua.h"
 #include "gamelayer/drawing/GameView.h"
@@ -28,52 +29,7 @@ using gamelayer_test::DebugCapture;
 
 const float PI = 3.14159265f;
 
-// One sprite drawn: where, how large, which pixels, and the 2D state it was
-// drawn with.
-struct Draw {
-    float x, y, w, h;
-    int sx;
-    gr::DrawState2D state;
-};
-
-class StateImage : public gr::Image {
-public:
-    explicit StateImage(std::vector<Draw>* draws) : m_draws(draws) {}
-    void drawMapped(gr::Context*, float, float, float, float, const float*) override { ADD_FAILURE(); }
-    void drawRegion(gr::Context* context, float x, float y, int sx, int, int, int, float dw, float dh) override {
-        m_draws->push_back(Draw{x, y, dw, dh, sx, *context->get2DState()});
-    }
-    void blt(int, int, const void*, int, int, int, int, gr::SurfaceFormat, const void*, gr::SurfaceFormat) override {}
-    int width() const override { return 256; }
-    int height() const override { return 256; }
-    void format(gr::SurfaceFormat* f) const override { *f = gr::SurfaceFormat::SURFACE_A8B8G8R8; }
-    gr::Texture* texture() const override { return nullptr; }
-    gr::Shader* shader() override { return nullptr; }
-
-private:
-    std::vector<Draw>* m_draws;
-};
-
-// Poses as the fixed-function renderer (no effect files at start-up); its
-// images record their draws.
-class StateContext : public gr::Context {
-public:
-    StateContext() { setSize(1024, 768); }
-    lang::Ptr<gr::Image> loadImage(const lang::String&) override { return new StateImage(&draws); }
-    void beginScene() override {}
-    void endScene() override {}
-    void present() override {}
-    void clear(uint32_t, bool, bool, bool) override {}
-    gr::RendererType rendererType() const override { return gr::RENDERER_GL1; }
-
-    std::vector<Draw> draws;
-
-protected:
-    std::vector<uint8_t> readBackBuffer(int* w, int* h) override {
-        *w = *h = 0;
-        return {};
-    }
-};
+using gr_test::ImageDraw;
 
 // spark1 to spark4 are squares of 10, 12, 14 and 16 pixels side by side (the
 // left edge tells them apart); shard is 20 x 8 with its pivot at (3, 2).
@@ -129,7 +85,8 @@ float replay() { return g_next < g_draws.size() ? g_draws[g_next++] : 0.0f; }
 class ParticlesTest : public ::testing::Test {
 protected:
     gamelayer_test::TempGame game{""};
-    StateContext context;
+    // Poses as the fixed-function renderer (no effect files at start-up).
+    gr_test::RecordingContext context{gr::RENDERER_GL1, 1024, 768};
     std::unique_ptr<GameApp> app;
     GameLua* lua = nullptr;
     Particles* particles = nullptr;
@@ -143,6 +100,12 @@ protected:
         run("res.createSpriteSheet('sparks.dat')");
         run(EFFECTS);
         std::srand(7);
+    }
+
+    // Particles are drawn as regions of their sheet, never mapped.
+    void TearDown() override {
+        for (const ImageDraw& d : context.draws)
+            EXPECT_FALSE(d.mapped);
     }
 
     void run(const std::string& statements) { gamelayer_test::execute(*app, statements); }
@@ -370,7 +333,7 @@ TEST_F(ParticlesTest, InGameDrawingPutsThePivotAtTheCameraPositionScaledByZoom) 
     context.draws.clear();
     run("drawParticlesNative()");
     ASSERT_EQ(context.draws.size(), 1u);
-    const Draw& d = context.draws[0];
+    const ImageDraw& d = context.draws[0];
     EXPECT_EQ(d.sx, 52);
     EXPECT_FLOAT_EQ(d.w, 20);
     EXPECT_FLOAT_EQ(d.h, 8);
@@ -407,7 +370,7 @@ TEST_F(ParticlesTest, MenuDrawingKeepsTheCallersTranslationAndScalesByTheMenuSca
     run("setMenuParticlesScale(0.5) setRenderState(10, 20) enableInGameParticlesNative(false) "
         "drawMenuParticlesNative()");
     ASSERT_EQ(context.draws.size(), 1u);
-    const Draw& d = context.draws[0];
+    const ImageDraw& d = context.draws[0];
     EXPECT_FLOAT_EQ(d.state.translation[0], 10);
     EXPECT_FLOAT_EQ(d.state.translation[1], 20);
     EXPECT_FLOAT_EQ(d.state.scale[0], 1); // 0.5 * 2

@@ -1,5 +1,7 @@
 // The renderer-independent parts of the context: orientation, rectangle
 // mapping, projection, creation from the renderer list, the primitive pool.
+#include "support/gr/RecordingContext.h"
+
 #include "gr/Context.h"
 #include "gr/CreateContext.h"
 #include "gr/DIPrimitive.h"
@@ -17,45 +19,10 @@
 
 namespace {
 
-class TestPrimitive : public gr::DIPrimitive {
-public:
-    using DIPrimitive::DIPrimitive;
-    void render() override {}
-};
-
-// Records the device calls the base class asks for.
-class RecordingContext : public gr::Context {
-public:
-    RecordingContext(int w, int h) { setSize(w, h); }
-    void beginScene() override {}
-    void endScene() override {}
-    void clear(uint32_t, bool, bool, bool) override {}
-    void present() override { finishFrame(); }
-    gr::RendererType rendererType() const override { return gr::RENDERER_GL2; }
-    lang::Ptr<gr::Primitive> createPrimitive(gr::PrimitiveType type, const gr::VertexFormat& format, int v, int i,
-                                             int) override {
-        ++primitivesCreated;
-        lang::Ptr<TestPrimitive> p = new TestPrimitive(type);
-        p->allocate(format, v, i);
-        return p;
-    }
-    void flush2D() override { ++flushes; }
-
-    int viewportCalls = 0;
-    int lastViewport[4] = {};
-    int primitivesCreated = 0;
-    int flushes = 0;
-
-protected:
-    std::vector<uint8_t> readBackBuffer(int*, int*) override { return {}; }
-    void applyViewport(const int r[4]) override {
-        ++viewportCalls;
-        std::copy(r, r + 4, lastViewport);
-    }
-};
+using gr_test::RecordingContext;
 
 TEST(ContextTest, OrientationSwapsLogicalSizeAndMapsViewport) {
-    RecordingContext c(1024, 768);
+    RecordingContext c(gr::RENDERER_GL2, 1024, 768);
     c.setOrientation(1);
     EXPECT_EQ(768, c.width());
     EXPECT_EQ(1024, c.height());
@@ -82,7 +49,7 @@ TEST(ContextTest, DeviceRectangleForEachOrientation) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.orientation);
-        RecordingContext c(200, 100);
+        RecordingContext c(gr::RENDERER_GL2, 200, 100);
         c.setOrientation(k.orientation);
         const int rect[4] = {10, 20, 40, 60};
         int out[4];
@@ -93,7 +60,7 @@ TEST(ContextTest, DeviceRectangleForEachOrientation) {
 }
 
 TEST(ContextTest, SameOrientationLeavesViewportAlone) {
-    RecordingContext c(320, 200);
+    RecordingContext c(gr::RENDERER_GL2, 320, 200);
     int calls = c.viewportCalls;
     c.setOrientation(0);
     EXPECT_EQ(calls, c.viewportCalls);
@@ -104,7 +71,7 @@ TEST(ContextTest, SameOrientationLeavesViewportAlone) {
 }
 
 TEST(ContextTest, ViewportFlushesThe2DBatch) {
-    RecordingContext c(320, 200);
+    RecordingContext c(gr::RENDERER_GL2, 320, 200);
     int before = c.flushes;
     const int rect[4] = {0, 0, 10, 10};
     c.setViewport(rect);
@@ -115,7 +82,7 @@ TEST(ContextTest, ViewportFlushesThe2DBatch) {
 }
 
 TEST(ContextTest, ProjectionIsRotatedByOrientation) {
-    RecordingContext c(320, 200);
+    RecordingContext c(gr::RENDERER_GL2, 320, 200);
     math::float4x4 p = math::float4x4::identity();
     p.m[0][3] = 5; // a translation in x
     c.setProjectionTransform(&p);
@@ -136,7 +103,7 @@ TEST(ContextTest, ProjectionIsRotatedByOrientation) {
 }
 
 TEST(ContextTest, PerspectiveMatrix) {
-    RecordingContext c(320, 200);
+    RecordingContext c(gr::RENDERER_GL2, 320, 200);
     c.setPerspectiveProjection(math::PI / 2, 1, 11, 2);
     const math::float4x4& m = *c.projectionTransform();
     EXPECT_NEAR(1, m.m[0][0], 1e-6);
@@ -149,7 +116,7 @@ TEST(ContextTest, PerspectiveMatrix) {
 }
 
 TEST(ContextTest, DefaultsAndStoredValues) {
-    RecordingContext c(320, 200);
+    RecordingContext c(gr::RENDERER_GL2, 320, 200);
     const gr::DrawState2D& s = *c.get2DState();
     EXPECT_EQ(-32000, s.clip[0]);
     EXPECT_EQ(32000, s.clip[3]);
@@ -176,7 +143,7 @@ TEST(ContextTest, DefaultsAndStoredValues) {
 }
 
 TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses) {
-    RecordingContext c(320, 200);
+    RecordingContext c(gr::RENDERER_GL2, 320, 200);
     gr::VertexFormat f;
     f.addPosition().addDiffuse();
     gr::Primitive* p = c.getDynamicPrimitive(gr::PRIM_TRI, f, 10, 0);
@@ -200,7 +167,7 @@ TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses) {
 TEST(ContextTest, DynamicPrimitivePoolStaysBoundedWhileABatchGrows) {
     // A batch growing by one sprite's vertices every frame, as a scene that
     // adds objects does: the pool must not keep each size it went through.
-    RecordingContext c(320, 200);
+    RecordingContext c(gr::RENDERER_GL2, 320, 200);
     gr::VertexFormat f;
     f.addPosition().addTextureCoordinate();
     const int top = 120000;
@@ -241,12 +208,12 @@ struct Creator {
         asked->push_back(type);
         if (std::find(working.begin(), working.end(), int(type)) == working.end())
             throw lang::GraphicsException(lang::Format("no {0}", int(type)));
-        return new RecordingContext(10, 10);
+        return new RecordingContext(gr::RENDERER_GL2, 10, 10);
     }
 };
 
 TEST(RenderStatsTest, PresentClosesTheFrameAndTotalsKeepCounting) {
-    RecordingContext c(32, 32);
+    RecordingContext c(gr::RENDERER_GL2, 32, 32);
     // A whole run's worth of vertices: far past what 32 bits hold.
     const int64_t perFrame = 3'000'000'000;
     for (int frame = 1; frame <= 4; ++frame) {
@@ -326,7 +293,7 @@ TEST(CreateContextTest, StandardExceptionsCountAsFailures) {
     auto create = [](gr::RendererType type) -> lang::Ptr<gr::Context> {
         if (type == gr::RENDERER_GL2)
             throw std::runtime_error("bad driver");
-        return new RecordingContext(10, 10);
+        return new RecordingContext(gr::RENDERER_GL2, 10, 10);
     };
     EXPECT_TRUE(gr::createContext(kinds({gr::RENDERER_GL2, gr::RENDERER_GL1}), create));
     EXPECT_EQ("OpenGL 2.0 renderer not supported! Reason:\nbad driver\n\n",

@@ -13,7 +13,7 @@ namespace {
 
 using hgr::DefaultResourceManager;
 using hgr::ParticleSystem;
-using hgr_test::LoadingContext;
+using gr_test::RecordingContext;
 
 const char* const SPARKS = R"(-- sparks
 SystemMaxEmissions = 1
@@ -57,7 +57,7 @@ const char* const NOT_IMPLEMENTED =
 
 class ResourceManagerTest : public ::testing::Test {
 protected:
-    lang::Ptr<LoadingContext> context = new LoadingContext();
+    lang::Ptr<RecordingContext> context = new RecordingContext(gr::RENDERER_GL2, 320, 200);
     lang::Ptr<DefaultResourceManager> manager = new DefaultResourceManager(context.get());
     hgr_test::TempDir dir;
 };
@@ -66,7 +66,7 @@ TEST_F(ResourceManagerTest, ATextureIsLoadedOnceAndShared) {
     lang::Ptr<gr::Texture> a = manager->getTexture("wood.png");
     lang::Ptr<gr::Texture> b = manager->getTexture("wood.png");
     EXPECT_EQ(a.get(), b.get());
-    EXPECT_EQ(context->loads["wood.png"], 1);
+    EXPECT_EQ(context->textureLoads["wood.png"], 1);
 }
 
 TEST_F(ResourceManagerTest, AFailedLoadCachesNothing) {
@@ -75,7 +75,7 @@ TEST_F(ResourceManagerTest, AFailedLoadCachesNothing) {
     EXPECT_EQ(manager->cachedTextureCount(), 0);
     context->missing.clear();
     EXPECT_TRUE(manager->getTexture("gone.png"));
-    EXPECT_EQ(context->loads["gone.png"], 2);
+    EXPECT_EQ(context->textureLoads["gone.png"], 2);
 }
 
 TEST_F(ResourceManagerTest, TheExtensionOverrideReplacesTheLastFourCharactersOfLongerNames) {
@@ -87,7 +87,7 @@ TEST_F(ResourceManagerTest, TheExtensionOverrideReplacesTheLastFourCharactersOfL
         EXPECT_STREQ(manager->resolveTextureName(given).c_str(), loaded);
     }
     manager->getTexture("a.tga");
-    EXPECT_EQ(context->loads["a.png"], 1);
+    EXPECT_EQ(context->textureLoads["a.png"], 1);
     manager->setTextureExtension("");
     EXPECT_STREQ(manager->resolveTextureName("a.tga").c_str(), "a.tga");
 }
@@ -106,7 +106,7 @@ TEST_F(ResourceManagerTest, AParticleSystemIsReadOnceAndEveryRequestGetsAClone) 
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(&first->description(), &second->description());
     EXPECT_EQ(manager->cachedParticleSystemCount(), 1);
-    EXPECT_EQ(context->loads["textures/spark.png"], 1);
+    EXPECT_EQ(context->textureLoads["textures/spark.png"], 1);
 
     const ParticleSystem::Description& d = first->description();
     ASSERT_TRUE(d.shader && d.texture);
@@ -124,7 +124,7 @@ TEST_F(ResourceManagerTest, AParticleSystemThatFailsIsNotCached) {
     EXPECT_THROW(manager->getParticleSystem(file.c_str(), "", ""), lang::Exception);
     EXPECT_THROW(manager->getParticleSystem(dir.file("missing.prt").c_str(), "", ""), lang::IOException);
     EXPECT_EQ(manager->cachedParticleSystemCount(), 0);
-    EXPECT_TRUE(context->loads.empty());
+    EXPECT_TRUE(context->textureLoads.empty());
 }
 
 TEST_F(ResourceManagerTest, RenderOnlySaysItCannotDrawWhenParticlesLiveAtTheShadersPriority) {
@@ -140,7 +140,7 @@ TEST_F(ResourceManagerTest, RenderOnlySaysItCannotDrawWhenParticlesLiveAtTheShad
     system->render(context.get(), nullptr, 2);
     EXPECT_EQ(debug.text, NOT_IMPLEMENTED);
 
-    lang::Ptr<LoadingContext> fixed = new LoadingContext(gr::RENDERER_GL1);
+    lang::Ptr<RecordingContext> fixed = new RecordingContext(gr::RENDERER_GL1, 320, 200);
     debug.text.clear();
     system->render(fixed.get(), nullptr, 2);
     EXPECT_EQ(debug.text, NOT_IMPLEMENTED);

@@ -1,7 +1,5 @@
 #include "support/game/GameTestSupport.h"
 
-#include "io/FileInputStream.h"
-#include "lang/Throwable.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
@@ -13,48 +11,6 @@
 #include <unistd.h>
 
 namespace game_test {
-
-namespace {
-
-int pow2(int v) {
-    int p = 1;
-    while (p < v)
-        p *= 2;
-    return p;
-}
-
-} // namespace
-
-FakeImage::FakeImage(std::vector<Draw>* draws, int w, int h, bool withTexture) : m_draws(draws), m_w(w), m_h(h) {
-    if (withTexture)
-        m_texture = new FakeTexture(pow2(w), pow2(h));
-}
-
-void FakeImage::drawMapped(gr::Context*, float x, float y, float w, float h, const float uv[8]) {
-    Draw d{x, y, w, h, true, {}, 0, 0, 0, 0};
-    for (int i = 0; i < 8; ++i)
-        d.uv[i] = uv[i];
-    m_draws->push_back(d);
-}
-
-void FakeImage::drawRegion(gr::Context*, float x, float y, int sx, int sy, int sw, int sh, float dw, float dh) {
-    m_draws->push_back(Draw{x, y, dw, dh, false, {}, sx, sy, sw, sh});
-}
-
-// Opens the file as the real contexts do, so that the installed bundle is
-// consulted and a folder is refused.
-lang::Ptr<gr::Image> FakeContext::loadImage(const lang::String& fileName) {
-    io::FileInputStream f(fileName);
-    unsigned char header[24] = {};
-    int got = f.read(header, 24);
-    int w = 64, h = 32;
-    if (got == 24 && header[1] == 'P' && header[2] == 'N' && header[3] == 'G') {
-        w = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
-        h = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
-    }
-    loaded.push_back(fileName.c_str());
-    return new FakeImage(&draws, w, h, textures);
-}
 
 std::string scratchDir(const std::string& name) {
     // CTest runs every case as its own process, several at once: each process

@@ -1,10 +1,8 @@
-// Shared pieces of the resource tests: a context whose images record their
-// draws, byte builders for hand-made resource files, and scratch folders.
+// Shared pieces of the resource tests: the recording context opening image
+// files, byte builders for hand-made resource files, and scratch folders.
 #pragma once
 
-#include "gr/Context.h"
-#include "gr/Image.h"
-#include "gr/Texture.h"
+#include "support/gr/RecordingContext.h"
 
 #include <cstdint>
 #include <string>
@@ -12,67 +10,17 @@
 
 namespace game_test {
 
-struct Draw {
-    float x, y, w, h;
-    bool mapped;
-    float uv[8];
-    int sx, sy, sw, sh;
-};
+using gr_test::ImageDraw;
+using gr_test::RecordingImage;
 
-class FakeTexture : public gr::Texture {
-public:
-    FakeTexture(int w, int h) : m_w(w), m_h(h) {}
-    int width() const override { return m_w; }
-    int height() const override { return m_h; }
-    void format(gr::SurfaceFormat* f) const override { *f = gr::SurfaceFormat::SURFACE_A8B8G8R8; }
-    void blt(int, int, const void*, int, int, int, int, gr::SurfaceFormat, const void*, gr::SurfaceFormat) override {}
-    const lang::String& name() const override { return m_name; }
-    void setName(const lang::String& n) override { m_name = n; }
-
-private:
-    int m_w, m_h;
-    lang::String m_name;
-};
-
-// Records every draw into a list shared by all images of its context.
-class FakeImage : public gr::Image {
-public:
-    FakeImage(std::vector<Draw>* draws, int w, int h, bool withTexture);
-    void drawMapped(gr::Context*, float x, float y, float w, float h, const float uv[8]) override;
-    void drawRegion(gr::Context*, float x, float y, int sx, int sy, int sw, int sh, float dw, float dh) override;
-    void blt(int, int, const void*, int, int, int, int, gr::SurfaceFormat, const void*, gr::SurfaceFormat) override {}
-    int width() const override { return m_w; }
-    int height() const override { return m_h; }
-    void format(gr::SurfaceFormat* f) const override { *f = gr::SurfaceFormat::SURFACE_A8B8G8R8; }
-    gr::Texture* texture() const override { return m_texture.get(); }
-    gr::Shader* shader() override { return nullptr; }
-
-private:
-    std::vector<Draw>* m_draws;
-    int m_w, m_h;
-    lang::Ptr<FakeTexture> m_texture;
-};
-
-// loadImage reads the file through FileInputStream (bundle included); PNG
-// files get their real size, others 64 x 32. The backing texture is rounded up to powers of two.
-class FakeContext : public gr::Context {
-public:
-    FakeContext() { setSize(640, 480); }
-    lang::Ptr<gr::Image> loadImage(const lang::String& fileName) override;
-    void beginScene() override {}
-    void endScene() override {}
-    void present() override {}
-    void clear(uint32_t, bool, bool, bool) override {}
-    gr::RendererType rendererType() const override { return gr::RENDERER_GL2; }
-
-    std::vector<Draw> draws;
-    std::vector<std::string> loaded;
-    bool textures = true;
-
-protected:
-    std::vector<uint8_t> readBackBuffer(int* w, int* h) override {
-        *w = *h = 0;
-        return {};
+// The recording context as the resource tests use it: images are opened as
+// the real contexts open them (so the installed bundle is consulted and a
+// folder is refused); PNG files get their real size, others 64 x 32.
+struct ResourceContext : gr_test::RecordingContext {
+    ResourceContext() {
+        openFiles = true;
+        imageWidth = 64;
+        imageHeight = 32;
     }
 };
 

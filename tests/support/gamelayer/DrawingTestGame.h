@@ -17,6 +17,13 @@
 
 namespace drawing_test {
 
+using gr_test::ImageDraw;
+using gr_test::ImageRect;
+using gr_test::PrimitiveDraw;
+using gr_test::RecordingContext;
+using gr_test::RecordingShader;
+using gr_test::RectFill;
+
 struct SpriteSpec {
     const char* name;
     int x, y, w, h, pivotX, pivotY;
@@ -89,7 +96,7 @@ protected:
             if (std::string(s.name) == sprite)
                 region = &s;
         std::vector<ImageDraw> found;
-        for (const ImageDraw& d : context.images)
+        for (const ImageDraw& d : context.draws)
             if (region && d.uv[0] * 256 == region->x && d.uv[1] * 256 == region->y &&
                 d.uv[2] * 256 == region->x + region->w)
                 found.push_back(d);

@@ -3,7 +3,7 @@
 // with the application-data folder beside it.
 #pragma once
 
-#include "support/gr/FakeContext.h"
+#include "support/gr/RecordingContext.h"
 #include "framework/OSInterface.h"
 #include "gamelayer/app/GameApp.h"
 #include "lang/String.h"
@@ -52,9 +52,9 @@ public:
     std::string folder;
     std::string appData;
     FakeOS os;
-    // The fake draws nothing, so it poses as the fixed-function renderer,
-    // which has no effect files to read at start-up.
-    framework_test::FakeContext context{gr::RENDERER_GL1};
+    // It draws nothing, so it poses as the fixed-function renderer, which has
+    // no effect files to read at start-up.
+    gr_test::RecordingContext context{gr::RENDERER_GL1, 320, 200};
 
     void writeScript(const std::string& name, const std::string& text);
 };
