@@ -4,8 +4,17 @@
 namespace lang {
 
 // Objects start with a count of 0 and become owned when the first Ptr takes them.
-// The count is plain, not atomic: an object shared between threads is guarded by
-// its owner's Mutex.
+//
+// Threads: the count is plain, not atomic, so only one thread, the owner's,
+// may take or drop references to an object (copy, assign or destroy a Ptr to
+// it). Another thread may use an object that the owner keeps alive, under the
+// owner's lock, but never holds a Ptr of its own: the audio feeder mixes clips
+// through the mixer's records, which it only moves, and parks finished records
+// for the main thread to release; the capture thread writes into a record the
+// input keeps; worker threads (version check, name lookup) make and drop their
+// own objects, which no other thread sees. An atomic count would not make an
+// object safe to use from two threads anyway, and every Ptr copy on the frame
+// path (sprites, images, mixer records) would pay for it.
 class Object {
 public:
     Object() : m_refs(0) {}
