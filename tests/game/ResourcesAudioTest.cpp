@@ -2,7 +2,7 @@
 // on SDL's disk audio driver, which writes the real mix to a file that the
 // tests then read.
 #include "support/game/GameTestSupport.h"
-#include "audio/AudioTestSupport.h"
+#include "support/audio/AudioTestSupport.h"
 
 #include "game/LuaResources.h"
 #include "io/ByteArrayInputStream.h"

@@ -3,7 +3,7 @@
 // start, and the rolling sounds playing the registered clips.
 #include "support/gamelayer/FakeHost.h"
 
-#include "audio/AudioTestSupport.h"
+#include "support/audio/AudioTestSupport.h"
 #include "game/LuaResources.h"
 #include "gamelayer/app/GameAudio.h"
 #include "gamelayer/app/GameLua.h"

@@ -1,6 +1,6 @@
 // tarvenholt --check: games in temporary folders, each broken in one way,
 // and what the check reports about them.
-#include "gamelayer/FakeHost.h"
+#include "support/gamelayer/FakeHost.h"
 
 #include "gamelayer/app/GameLua.h"
 #include "gamelayer/app/ScriptCheck.h"
