@@ -299,6 +299,12 @@ class Checker:
                     header, target, " or ".join(sorted(providers))))
             return
         if not found:
+            # A quoted include of a module or helper path that the target's
+            # include folders do not reach (a back end, a helper or a module it
+            # does not link); other misses sit in branches not compiled here.
+            first = header.split("/")[0]
+            if bracket == '"' and "/" in header and (first in self.layering.modules or first == "support"):
+                self.report(real, number, 'includes "%s", which %s cannot reach' % (header, target))
             return
         to_real = os.path.realpath(found)
         to = self.place(to_real)
