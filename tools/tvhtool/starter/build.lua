@@ -28,3 +28,9 @@ copy = { { from = "shaders", to = "shaders" } }
 run = {}
 -- true packs the data folder into data files and bundleIndex.idx.
 bundle = false
+
+-- What `tvhtool package SOURCE OUT` needs to pack the game for players: its
+-- version, its icon (a square PNG of a menu size, or an SVG), and for the .deb
+-- of `--deb` optionally id (the file and package name, else made from the
+-- name), summary and maintainer = "Name <address>".
+package = { version = "0.1.0", icon = "sprites/box.png" }
