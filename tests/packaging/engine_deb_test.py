@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from tvhtest import check, program_env, read_png  # noqa: E402
 
 FILES = [
-    "usr/bin/tarvenholt", "usr/bin/tvhtool", "usr/share/tarvenholt/game/config.lua",
+    "usr/games/tarvenholt", "usr/bin/tvhtool", "usr/share/tarvenholt/game/config.lua",
     "usr/share/tarvenholt/game/data/scripts/gamelogic.lua", "usr/share/applications/tarvenholt.desktop",
     "usr/share/icons/hicolor/scalable/apps/tarvenholt.svg", "usr/share/icons/hicolor/128x128/apps/tarvenholt.png",
     "usr/share/man/man6/tarvenholt.6.gz", "usr/share/man/man1/tvhtool.1.gz",
@@ -48,8 +48,10 @@ def needed_libraries(program):
 
 
 def owner_package(soname):
-    p = run(["dpkg-query", "-S", "*/" + soname])
-    check(p.returncode == 0, "no Debian package on this machine holds %s" % soname)
+    """The package of the library in this machine's own library folder (not lib32's and the like)."""
+    multiarch = run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"]).stdout.strip()
+    p = run(["dpkg-query", "-S", "*/%s/%s" % (multiarch, soname)])
+    check(p.returncode == 0 and multiarch, "no Debian package on this machine holds %s/%s" % (multiarch, soname))
     return p.stdout.split(":", 1)[0]
 
 
@@ -106,7 +108,7 @@ def check_unpacked_run(deb, tmp):
     elsewhere = os.path.join(tmp, "elsewhere")
     os.makedirs(elsewhere)
     shot = os.path.join(tmp, "demo.png")
-    p = run([os.path.join(root, "usr/bin/tarvenholt"), "--frames", "20", "--fixed-dt", "0.0333", "--screenshot", shot],
+    p = run([os.path.join(root, "usr/games/tarvenholt"), "--frames", "20", "--fixed-dt", "0.0333", "--screenshot", shot],
             cwd=elsewhere, env=program_env(tmp), timeout=120)
     check(p.returncode == 0, "the unpacked program ended with %d:\n%s" % (p.returncode, p.stderr))
     width, height, rows = read_png(shot)

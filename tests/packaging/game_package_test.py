@@ -147,7 +147,7 @@ def check_menu_entry(folder, tmp):
 def check_deb(dist, program, tmp):
     """The game's .deb: it depends on the engine's package, holds the game and no engine, and its
     launcher runs the engine of the installed system (here the build's, put where the engine's package
-    puts it) from the installed place."""
+    puts it, beside the launcher in /usr/games) from the installed place."""
     deb = os.path.join(dist, "blocks_0.1.0_all.deb")
     fields = dict(re.findall(r"^(\S+): (.*)$", ok(["dpkg-deb", "--field", deb]).stdout, re.M))
     check(re.fullmatch(r"tarvenholt \(>= [0-9.]+\)", fields.get("Depends", "")), "Depends: %r" % fields.get("Depends"))
@@ -158,11 +158,10 @@ def check_deb(dist, program, tmp):
                  "usr/share/games/blocks/data/bundleIndex.idx", "usr/share/applications/blocks.desktop",
                  "usr/share/icons/hicolor/48x48/apps/blocks.png", "usr/share/doc/blocks/README"):
         check(" ./" + name + "\n" in contents, "the game's package lacks " + name)
-    check("tarvenholt\n" not in contents, "the game's package carries the engine")
+    check("/tarvenholt\n" not in contents, "the game's package carries the engine")
     root = os.path.join(tmp, "root")
     ok(["dpkg", "-x", deb, root])
-    os.makedirs(os.path.join(root, "usr", "bin"))
-    shutil.copy(program, os.path.join(root, "usr", "bin", "tarvenholt"))
+    shutil.copy(program, os.path.join(root, "usr", "games", "tarvenholt"))
     p = play(os.path.join(root, "usr", "games", "blocks"), tmp, tmp, xdg="xdg-deb")
     check(p.returncode == 0, "the installed launcher ended with %d:\n%s" % (p.returncode, p.stderr))
     check(os.path.isfile(os.path.join(tmp, "xdg-deb", PUBLISHER, "blocks", "settings.lua")), "no saves")

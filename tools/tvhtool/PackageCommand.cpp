@@ -114,24 +114,49 @@ fs::path findEngine(const fs::path& given) {
             fail(given.string() + ": no such engine binary");
         return given;
     }
-    // Installed, the engine sits beside the tool; in a build tree it is where
-    // the build put it.
+    // Installed by `make install`, the engine sits beside the tool; by the
+    // engine's package, in /usr/games; in a build tree, where the build put it.
     fs::path tools = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    for (const fs::path& candidate : {tools / "tarvenholt", (tools / TVH_ENGINE_FROM_TOOL).lexically_normal()})
+    for (const fs::path& candidate :
+         {tools / "tarvenholt", tools / "../games/tarvenholt", tools / TVH_ENGINE_FROM_TOOL})
         if (fs::is_regular_file(candidate, ec))
-            return candidate;
+            return candidate.lexically_normal();
     fail("cannot find the engine (tarvenholt) beside tvhtool; give --engine FILE");
 }
 
-// The Debian package that holds a library on this machine, or "" when dpkg
-// does not know it.
-std::string packageOf(const std::string& soname) {
+// The library folder of Debian's multiarch layout for an architecture.
+std::string multiarchFolder(const std::string& architecture) {
+    const std::pair<const char*, const char*> triplets[] = {{"amd64", "/x86_64-linux-gnu/"},
+                                                            {"arm64", "/aarch64-linux-gnu/"},
+                                                            {"riscv64", "/riscv64-linux-gnu/"},
+                                                            {"ppc64el", "/powerpc64le-linux-gnu/"},
+                                                            {"s390x", "/s390x-linux-gnu/"}};
+    for (const auto& [name, folder] : triplets)
+        if (architecture == name)
+            return folder;
+    return "/";
+}
+
+// The Debian package that holds a library of the architecture on this
+// machine, or "" when dpkg does not know it. dpkg-query answers with lines
+// "package[:arch]: path", the library of other architectures among them.
+std::string packageOf(const std::string& soname, const std::string& architecture) {
     ProcessResult r = runProcess({"dpkg-query", "-S", "*/" + soname});
-    if (r.status != 0)
-        return "";
-    std::string line = r.output.substr(0, r.output.find('\n'));
-    size_t colon = line.find(':');
-    return colon == std::string::npos ? "" : line.substr(0, colon);
+    std::istringstream lines(r.output);
+    std::string line, found;
+    while (r.status == 0 && std::getline(lines, line)) {
+        size_t path = line.find(": /");
+        if (path == std::string::npos)
+            continue;
+        std::string package = line.substr(0, line.find(':'));
+        if (line.find(multiarchFolder(architecture), path) != std::string::npos ||
+            line.compare(package.size(), architecture.size() + 1, ":" + architecture) == 0)
+            return package;
+        if (found.empty() && line.find("/lib32/", path) == std::string::npos &&
+            line.find("/libx32/", path) == std::string::npos)
+            found = package;
+    }
+    return found;
 }
 
 long long installedKiB(const fs::path& root) {
@@ -262,8 +287,10 @@ void GamePackager::writeDeb() {
     fs::remove_all(root);
     fs::path games = root / "usr/games", share = root / "usr/share";
     fs::create_directories(games);
+    fs::create_directories(share / "games");
     fs::copy(m_folder / "game", share / "games" / m_p.id, fs::copy_options::recursive);
-    LauncherLayout layout{"../bin/tarvenholt", "../share/games/" + m_p.id, false, ""};
+    // The engine's package puts the engine beside the launcher, in /usr/games.
+    LauncherLayout layout{"tarvenholt", "../share/games/" + m_p.id, false, ""};
     writeText(games / m_p.id, launcherScript(m_p, layout), fs::perms(0755));
     writeText(share / "applications" / (m_p.id + ".desktop"), desktopEntry(m_p));
     std::string size = m_p.iconSize ? std::to_string(m_p.iconSize) + "x" + std::to_string(m_p.iconSize) : "scalable";
@@ -299,7 +326,7 @@ void GamePackager::run() {
     ElfNeeds needs = readElfNeeds(m_folder / "tarvenholt");
     std::vector<SharedLibrary> libraries;
     for (const std::string& soname : needs.libraries)
-        libraries.push_back({soname, packageOf(soname)});
+        libraries.push_back({soname, packageOf(soname, needs.architecture)});
     writeText(m_folder / m_p.id, launcherScript(m_p, {"tarvenholt", "game", true, iconFile()}), fs::perms(0755));
     fs::copy_file(m_p.icon, m_folder / iconFile());
     writeText(m_folder / (m_p.id + ".desktop"), desktopEntry(m_p));
