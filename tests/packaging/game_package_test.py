@@ -151,8 +151,8 @@ def check_deb(dist, program, tmp):
     deb = os.path.join(dist, "blocks_0.1.0_all.deb")
     fields = dict(re.findall(r"^(\S+): (.*)$", ok(["dpkg-deb", "--field", deb]).stdout, re.M))
     check(re.fullmatch(r"tarvenholt \(>= [0-9.]+\)", fields.get("Depends", "")), "Depends: %r" % fields.get("Depends"))
-    check((fields.get("Package"), fields.get("Version"), fields.get("Architecture")) == ("blocks", "0.1.0", "all"),
-          "control fields %r" % fields)
+    check((fields.get("Package"), fields.get("Version"), fields.get("Architecture"), fields.get("Maintainer")) ==
+          ("blocks", "0.1.0", "all", "Block Maker <maker@blocks.example>"), "control fields %r" % fields)
     contents = ok(["dpkg-deb", "--contents", deb]).stdout
     for name in ("usr/games/blocks", "usr/share/games/blocks/config.lua", "usr/share/games/blocks/bundle.sha256",
                  "usr/share/games/blocks/data/bundleIndex.idx", "usr/share/applications/blocks.desktop",
@@ -193,6 +193,8 @@ def check_refusals(tvhtool, src, tmp):
         ("build.lua", config, build.replace('version = "0.1.0"', 'version = "one"'), 'version "one" must start'),
         ("build.lua", config, build.replace("sprites/box.png", "texts.lua"), "must be a PNG or an SVG"),
         ("config.lua", config.replace('datapath = "data/"', 'datapath = "."'), build, "datapath must name a folder"),
+        ("build.lua", config, build.replace("<maker@blocks.example>", "maker"), 'must have the form "Name <address>"'),
+        ("build.lua", config, build.replace("package.maintainer", "local unused"), "--deb needs the package's maintainer"),
     )
     for i, (changed, new_config, new_build, message) in enumerate(cases):
         copy = os.path.join(tmp, "refused%d" % i, "blocks")
@@ -200,7 +202,7 @@ def check_refusals(tvhtool, src, tmp):
         for name, text in (("config.lua", new_config), ("build.lua", new_build)):
             with open(os.path.join(copy, name), "w") as f:
                 f.write(text)
-        p = run([tvhtool, "package", copy, os.path.join(tmp, "refused%d" % i, "dist")])
+        p = run([tvhtool, "package", "--deb", copy, os.path.join(tmp, "refused%d" % i, "dist")])
         check(p.returncode == 1 and message in p.stderr, "%s changed: expected %r, got %d %r" %
               (changed, message, p.returncode, p.stderr))
     taken = os.path.join(tmp, "taken")
@@ -216,6 +218,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         src, dist = os.path.join(tmp, "src"), os.path.join(tmp, "dist")
         ok([tvhtool, "new", os.path.join(src, "blocks")])
+        with open(os.path.join(src, "blocks", "build.lua"), "a") as f:
+            f.write('package.maintainer = "Block Maker <maker@blocks.example>"\n')
         ok([tvhtool, "package", "--deb", os.path.join(src, "blocks"), dist])
         check_folder(dist, "blocks", "blocks")
         folder = check_unpacked_play(dist, tmp)

@@ -52,7 +52,7 @@ const Command commands[] = {
      "drawings and program outputs are kept in OUT/.tvhtool-cache and redone when their sources change.\n\n"
      "example:\n  tvhtool build mygame mygame-build\n",
      runBuild},
-    {"package", "[--deb] [--version V] [--icon FILE] [--engine FILE] SRC OUT",
+    {"package", "[--deb] [--version V] [--icon FILE] [--maintainer TEXT] [--engine FILE] SRC OUT",
      "pack a game for players: a folder with the engine and a launcher, its .tar.gz and, with --deb, a .deb",
      "SRC is a game's source folder (built first, as `tvhtool build` does) or a built game. OUT/ID/ gets\n"
      "the game with its data bundled (bundleIndex.idx and data files, with checksums the launcher checks),\n"
@@ -61,12 +61,13 @@ const Command commands[] = {
      "the player's data folder, so both are needed); the rest from the package table of build.lua:\n"
      "  package = { version = \"1.0\", icon = \"icon.png\",      a square PNG of 16 to 512 pixels, or an SVG\n"
      "              id = \"my-game\",                          the file and package name (else made from name)\n"
-     "              summary = \"...\", maintainer = \"Name <address>\" }   for the menu and the .deb\n"
+     "              summary = \"...\",                         one line for the menu and the .deb\n"
+     "              maintainer = \"Name <address>\" }          the .deb's Maintainer (needed for --deb)\n"
      "  --deb            also write OUT/ID_VERSION_all.deb: the game in /usr/share/games/ID, the launcher\n"
      "                   in /usr/games, depending on the engine's package tarvenholt\n"
-     "  --version V, --icon FILE   in place of build.lua's (a built game has no build.lua)\n"
+     "  --version V, --icon FILE, --maintainer TEXT   in place of build.lua's (a built game has none)\n"
      "  --engine FILE    the engine binary to pack (default: the tarvenholt beside tvhtool)\n\n"
-     "example:\n  tvhtool package --deb mygame dist && dist/mygame/mygame\n",
+     "example:\n  tvhtool package mygame dist && dist/mygame/mygame\n",
      runPackage},
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
      "write an NTX texture from a PNG",

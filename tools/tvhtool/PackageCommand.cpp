@@ -298,6 +298,7 @@ void GamePackager::writeDeb() {
     fs::create_directories(icons);
     fs::copy_file(m_p.icon, icons / iconFile());
     writeText(share / "doc" / m_p.id / "README", playerReadme(m_p, "", {}, false));
+    writeText(share / "doc" / m_p.id / "copyright", gameCopyright(m_p));
     settleModes(root);
 
     std::vector<std::string> md5 = {"md5sum", "--"};
@@ -320,6 +321,9 @@ void GamePackager::run() {
     fs::path built = builtGame();
     if (m_o.deb && m_p.id == ENGINE_PACKAGE)
         fail("the game's id \"" + m_p.id + "\" is the engine package's name; give another package.id in build.lua");
+    if (m_o.deb && m_p.maintainer.empty())
+        fail("--deb needs the package's maintainer: give package.maintainer = \"Name <address>\" in build.lua, "
+             "or --maintainer");
     prepareFolder();
     stageGame(built, m_folder / "game");
     copyEngine(m_folder / "tarvenholt");
@@ -351,6 +355,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.overrides.version = argv[++i];
         else if (a == "--icon" && hasValue)
             o.overrides.icon = fs::absolute(argv[++i]);
+        else if (a == "--maintainer" && hasValue)
+            o.overrides.maintainer = argv[++i];
         else if (a == "--engine" && hasValue)
             o.engine = argv[++i];
         else if (a.rfind("-", 0) == 0)

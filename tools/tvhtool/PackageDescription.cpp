@@ -60,6 +60,13 @@ void checkLine(const std::string& text, const char* what) {
         fail(std::string(what) + " must be one line of text");
 }
 
+// "Name <user@host>", as a Debian package's Maintainer field is written.
+bool isContact(const std::string& text) {
+    size_t open = text.find(" <"), at = text.find('@');
+    return open != std::string::npos && open > 0 && at != std::string::npos && at > open + 2 && text.back() == '>' &&
+           at < text.size() - 2 && text.find('>') == text.size() - 1;
+}
+
 int iconSize(const fs::path& icon) {
     std::error_code ec;
     if (!fs::is_regular_file(icon, ec))
@@ -144,6 +151,8 @@ PackageDescription describePackage(const fs::path& config, const fs::path& build
         p.version = overrides.version;
     if (!overrides.icon.empty())
         p.icon = overrides.icon;
+    if (!overrides.maintainer.empty())
+        p.maintainer = overrides.maintainer;
     if (p.id.empty() && (p.id = idFromName(p.name)).size() < 2)
         fail("cannot make a file name of the game's name \"" + p.name + "\"; give package.id in build.lua");
     checkId(p.id);
@@ -154,9 +163,9 @@ PackageDescription describePackage(const fs::path& config, const fs::path& build
         fail("the game has no icon: give package.icon in build.lua (a PNG or SVG file), or --icon");
     p.iconSize = iconSize(p.icon);
     if (p.summary.empty())
-        p.summary = p.name + ", a game made with Tarvenholt";
-    if (p.maintainer.empty())
-        p.maintainer = p.publisher;
+        p.summary = "Game made with the Tarvenholt engine";
+    if (!p.maintainer.empty() && !isContact(p.maintainer))
+        fail("maintainer \"" + p.maintainer + "\" must have the form \"Name <address>\"");
     checkLine(p.summary, "package.summary");
     checkLine(p.maintainer, "package.maintainer");
     checkLine(p.publisher, "publisher");

@@ -26,6 +26,7 @@ struct PackageDescription {
 struct PackageOverrides {
     std::string version;
     std::filesystem::path icon;
+    std::string maintainer;
 };
 
 // Reads config (a game's config.lua) and, when buildFile is not empty, the

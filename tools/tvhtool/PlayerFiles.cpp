@@ -171,19 +171,18 @@ std::string playerReadme(const PackageDescription& p, const std::string& archite
 }
 
 std::string debianControl(const PackageDescription& p, const std::string& engineVersion, long long installedKiB) {
-    return "Package: " + p.id + "\nVersion: " + p.version +
-           "\nArchitecture: all\n"
-           "Maintainer: " +
-           p.maintainer + "\nInstalled-Size: " + std::to_string(installedKiB) +
-           "\nDepends: tarvenholt (>= " + engineVersion +
-           ")\n"
-           "Section: games\n"
-           "Priority: optional\n"
-           "Description: " +
-           p.summary + "\n " + p.name + " by " + p.publisher +
-           ", played on the Tarvenholt engine (package tarvenholt).\n"
-           " Saves are kept in ~/.local/share/" +
+    return "Package: " + p.id + "\nVersion: " + p.version + "\nArchitecture: all\nMaintainer: " + p.maintainer +
+           "\nInstalled-Size: " + std::to_string(installedKiB) + "\nDepends: tarvenholt (>= " + engineVersion +
+           ")\nSection: games\nPriority: optional\nDescription: " + p.summary + "\n " + p.name + " by " + p.publisher +
+           ".\n It runs on the Tarvenholt engine, package tarvenholt. Saves are kept in\n"
+           " ~/.local/share/" +
            saveFolder(p) + "/.\n";
+}
+
+std::string gameCopyright(const PackageDescription& p) {
+    return p.name + " " + p.version + "\n\nCopyright " + p.publisher +
+           ".\n\nThe game runs on the Tarvenholt engine (package tarvenholt), whose notices are in\n"
+           "/usr/share/doc/tarvenholt/copyright.\n";
 }
 
 } // namespace tvhtool

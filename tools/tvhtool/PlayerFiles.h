@@ -36,5 +36,8 @@ std::string desktopEntry(const PackageDescription& p);
 std::string playerReadme(const PackageDescription& p, const std::string& architecture,
                          const std::vector<SharedLibrary>& libraries, bool portable);
 std::string debianControl(const PackageDescription& p, const std::string& engineVersion, long long installedKiB);
+// The .deb's /usr/share/doc/<id>/copyright: the publisher's, and where the
+// engine's notices are.
+std::string gameCopyright(const PackageDescription& p);
 
 } // namespace tvhtool

@@ -30,7 +30,7 @@ run = {}
 bundle = false
 
 -- What `tvhtool package SOURCE OUT` needs to pack the game for players: its
--- version, its icon (a square PNG of a menu size, or an SVG), and for the .deb
--- of `--deb` optionally id (the file and package name, else made from the
--- name), summary and maintainer = "Name <address>".
+-- version and its icon (a square PNG of a menu size, or an SVG). Optional:
+-- id (the file and package name, else made from the name) and summary; the
+-- .deb of `--deb` needs maintainer = "Name <address>" too.
 package = { version = "0.1.0", icon = "sprites/box.png" }
