@@ -192,6 +192,7 @@ def check_refusals(tvhtool, src, tmp):
         ("build.lua", config, build.replace('version = "0.1.0", ', ""), "the game has no version"),
         ("build.lua", config, build.replace('version = "0.1.0"', 'version = "one"'), 'version "one" must start'),
         ("build.lua", config, build.replace("sprites/box.png", "texts.lua"), "must be a PNG or an SVG"),
+        ("build.lua", config, build.replace('version = "0.1.0"', 'version = "0.1.0", id = "game"'), "would clash"),
         ("config.lua", config.replace('datapath = "data/"', 'datapath = "."'), build, "datapath must name a folder"),
         ("build.lua", config, build.replace("<maker@blocks.example>", "maker"), 'must have the form "Name <address>"'),
         ("build.lua", config, build.replace("package.maintainer", "local unused"), "--deb needs the package's maintainer"),

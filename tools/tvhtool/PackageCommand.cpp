@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,15 +41,6 @@ struct Options {
     bool deb = false;
 };
 
-// Everything packing needs of `tvhtool build`: the source folder built into
-// out as its build.lua says.
-void buildGame(const fs::path& src, const fs::path& out) {
-    std::string srcArg = src.string(), outArg = out.string();
-    char* argv[] = {srcArg.data(), outArg.data(), nullptr};
-    if (findCommand("build")->run(2, argv) != 0)
-        fail("tvhtool build failed");
-}
-
 void runTool(const char* command, std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -59,6 +49,10 @@ void runTool(const char* command, std::vector<std::string> args) {
     if (findCommand(command)->run(static_cast<int>(args.size()), argv.data()) != 0)
         fail(std::string("tvhtool ") + command + " failed");
 }
+
+// Everything packing needs of `tvhtool build`: the source folder built into
+// out as its build.lua says.
+void buildGame(const fs::path& src, const fs::path& out) { runTool("build", {src.string(), out.string()}); }
 
 void writeText(const fs::path& path, const std::string& text, fs::perms mode = fs::perms(0644)) {
     writeFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
@@ -319,8 +313,12 @@ void GamePackager::writeDeb() {
 
 void GamePackager::run() {
     fs::path built = builtGame();
-    if (m_o.deb && m_p.id == ENGINE_PACKAGE)
-        fail("the game's id \"" + m_p.id + "\" is the engine package's name; give another package.id in build.lua");
+    // The launcher, named after the game, sits beside the engine and the
+    // game's folder; the engine's name is its package's name too.
+    if (m_p.id == ENGINE_PACKAGE || m_p.id == "game")
+        fail("the game's id \"" + m_p.id +
+             "\" would clash with the engine or the game's folder; give another "
+             "package.id in build.lua");
     if (m_o.deb && m_p.maintainer.empty())
         fail("--deb needs the package's maintainer: give package.maintainer = \"Name <address>\" in build.lua, "
              "or --maintainer");
