@@ -66,7 +66,8 @@ const Command commands[] = {
      "  --deb            also write OUT/ID_VERSION_all.deb: the game in /usr/share/games/ID, the launcher\n"
      "                   in /usr/games, depending on the engine's package tarvenholt\n"
      "  --version V, --icon FILE, --maintainer TEXT   in place of build.lua's (a built game has none)\n"
-     "  --engine FILE    the engine binary to pack (default: the tarvenholt beside tvhtool)\n\n"
+     "  --engine FILE    the engine binary to pack (default: the tarvenholt beside tvhtool)\n"
+     "A source folder is built into OUT/.tvhtool-build, which keeps the build's cache for the next time.\n\n"
      "example:\n  tvhtool package mygame dist && dist/mygame/mygame\n",
      runPackage},
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
