@@ -63,8 +63,7 @@ lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const Contex
     throw lang::GraphicsException(lang::Format("{0}", failures));
 }
 
-lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation,
-                                 bool vsync) {
+lang::Ptr<Context> createContext(const lang::Array<int>& renderers, SDL_Window* window, int orientation, bool vsync) {
     lang::Ptr<Context> context = createContext(renderers, [window, orientation](RendererType type) {
         return findRenderer(type)->create(window, orientation);
     });

@@ -40,7 +40,8 @@ JpegFileDecoder::JpegFileDecoder(io::InputStream* in, const lang::String& name)
 void JpegFileDecoder::readLevel(uint8_t* dst, int dstPitch, int width, int height, SurfaceFormat dstFormat) {
     const ImageHeader& h = m_header;
     if (!m_jpeg)
-        throw lang::IOException(lang::Format("Failed to read {0} bytes from {1}", static_cast<double>(h.pitch), m_name));
+        throw lang::IOException(
+            lang::Format("Failed to read {0} bytes from {1}", static_cast<double>(h.pitch), m_name));
     std::vector<uint8_t> scratch(static_cast<size_t>(h.pitch));
     for (int y = 0; y < h.height; ++y) {
         m_jpeg->readScanline(scratch.data());

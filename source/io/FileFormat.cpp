@@ -13,11 +13,11 @@ struct Kind {
 };
 
 const Kind KINDS[] = {
-    {FILEFORMAT_BMP, "bmp", "BMP"}, {FILEFORMAT_TGA, "tga", "TGA"}, {FILEFORMAT_JPG, "jpg", "JPEG"},
-    {FILEFORMAT_DDS, "dds", "DDS"}, {FILEFORMAT_PSD, "psd", "PSD"}, {FILEFORMAT_PNG, "png", "PNG"},
-    {FILEFORMAT_PCX, "pcx", "PCX"}, {FILEFORMAT_PNM, "pnm", "PNM"}, {FILEFORMAT_GIF, "gif", "GIF"},
+    {FILEFORMAT_BMP, "bmp", "BMP"},  {FILEFORMAT_TGA, "tga", "TGA"}, {FILEFORMAT_JPG, "jpg", "JPEG"},
+    {FILEFORMAT_DDS, "dds", "DDS"},  {FILEFORMAT_PSD, "psd", "PSD"}, {FILEFORMAT_PNG, "png", "PNG"},
+    {FILEFORMAT_PCX, "pcx", "PCX"},  {FILEFORMAT_PNM, "pnm", "PNM"}, {FILEFORMAT_GIF, "gif", "GIF"},
     {FILEFORMAT_TIF, "tif", "TIFF"}, {FILEFORMAT_NTX, "ntx", "NTX"}, {FILEFORMAT_PVR, "pvr", "PVR"},
-    {FILEFORMAT_WAV, "wav", "WAV"}, {FILEFORMAT_MP3, "mp3", "MP3"}, {FILEFORMAT_HGR, "hgr", "HGR"},
+    {FILEFORMAT_WAV, "wav", "WAV"},  {FILEFORMAT_MP3, "mp3", "MP3"}, {FILEFORMAT_HGR, "hgr", "HGR"},
 };
 
 } // namespace

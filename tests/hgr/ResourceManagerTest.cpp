@@ -11,9 +11,9 @@
 
 namespace {
 
+using gr_test::RecordingContext;
 using hgr::DefaultResourceManager;
 using hgr::ParticleSystem;
-using gr_test::RecordingContext;
 
 const char* const SPARKS = R"(-- sparks
 SystemMaxEmissions = 1

@@ -20,8 +20,8 @@ int runInfo(int argc, char** argv) {
     }
     io::FileInputStream in(path);
     img::ImageReader reader(&in, io::fileFormat(path));
-    std::printf("file: %s\nkind: %s\nsize: %d x %d\nformat: %s\n", argv[0], io::fileFormatName(reader.fileKind()), reader.width(),
-                reader.height(), reader.format().toString());
+    std::printf("file: %s\nkind: %s\nsize: %d x %d\nformat: %s\n", argv[0], io::fileFormatName(reader.fileKind()),
+                reader.width(), reader.height(), reader.format().toString());
     if (reader.paletteFormat().type() != gr::SurfaceFormat::SURFACE_UNKNOWN)
         std::printf("palette: %s\n", reader.paletteFormat().toString());
     std::printf("mip levels: %d\n", reader.mipLevels());
