@@ -85,13 +85,15 @@ float replay() { return g_next < g_draws.size() ? g_draws[g_next++] : 0.0f; }
 class ParticlesTest : public ::testing::Test {
 protected:
     gamelayer_test::TempGame game{""};
-    // Poses as the fixed-function renderer (no effect files at start-up).
+    // Poses as the fixed-function renderer (no effect files at start-up); its
+    // images have no texture, so sprites draw them by region.
     gr_test::RecordingContext context{gr::RENDERER_GL1, 1024, 768};
     std::unique_ptr<GameApp> app;
     GameLua* lua = nullptr;
     Particles* particles = nullptr;
 
     void SetUp() override {
+        context.imageTextures = false;
         writeSheet(game.folder + "/sparks.dat");
         writeSheet(game.folder + "/sparks_copy.dat");
         app = game.start(&context);

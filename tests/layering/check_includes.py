@@ -247,7 +247,9 @@ class Checker:
             if to.name not in links and self.layering.helpers.get(to.name) != target:
                 return "includes the test helpers of %s without a declared dependency on it (%s)" % (to.name, target)
             return None
-        if to.kind == "local" and os.path.dirname(frm_real) != to.folder:
+        # A folder's own helpers serve its files, and the target's files that
+        # the build generates elsewhere.
+        if to.kind == "local" and to.folder not in (os.path.dirname(frm_real), tfolder):
             bench_support = os.path.join(self.source_dir, "bench", "support")
             if to.folder == bench_support and frm_real.startswith(os.path.join(self.source_dir, "bench") + os.sep):
                 return None

@@ -159,8 +159,9 @@ private:
 // Width x height in pixels (640 x 480 unless given). Images loaded from any
 // file are imageWidth x imageHeight; with openFiles the file is opened as the
 // real contexts open it (through the installed bundle, a missing file or a
-// folder refused) and a PNG file gets its own size. Files named in missing
-// fail to load as images or textures.
+// folder refused) and a PNG file gets its own size. Without imageTextures the
+// images have no texture (sprites then draw them by region). Files named in
+// missing fail to load as images or textures.
 class RecordingContext : public gr::Context {
 public:
     explicit RecordingContext(gr::RendererType type = gr::RENDERER_GL2, int width = 640, int height = 480)
@@ -174,7 +175,7 @@ public:
         if (openFiles)
             readSize(fileName, &w, &h);
         loaded.push_back(fileName.c_str());
-        return new RecordingImage(&draws, this, w, h);
+        return new RecordingImage(&draws, this, w, h, imageTextures);
     }
     lang::Ptr<gr::Texture> loadTexture(const lang::String& fileName) override {
         textureLoads[fileName.c_str()]++;
@@ -221,6 +222,7 @@ public:
     int imageWidth = 256;
     int imageHeight = 256;
     bool openFiles = false;
+    bool imageTextures = true;
     std::set<std::string> missing;
     int shaderPriority = 0;
     bool ready = true;
