@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,7 +130,7 @@ protected:
 
 SDL_Window* GL1ContextTest::s_window = nullptr;
 
-TEST_F(GL1ContextTest, TemplatesAreClonedByFileName) {
+TEST_F(GL1ContextTest, EveryRequestIsAFreshCloneOfTheTemplate) {
     lang::Ptr<gr::Shader> a = context->createShader("shaders/sprite-alpha");
     ASSERT_TRUE(a);
     EXPECT_EQ(lang::String("sprite-alpha"), a->name());
@@ -138,17 +139,52 @@ TEST_F(GL1ContextTest, TemplatesAreClonedByFileName) {
     EXPECT_EQ(GLenum(GL_ONE), made->blendSource());
     EXPECT_EQ(GLenum(GL_ONE_MINUS_SRC_ALPHA), made->blendDestination());
 
-    // The clone's texture is its own: neither the template nor a later clone sees it.
+    // What the first holder sets is its own: neither the template nor a later
+    // request for the same name, under any path, sees it.
     lang::Ptr<gr::Texture> t = halves(0xFFFFFFFF, 0xFFFFFFFF);
+    const float scaleBias[4] = {0.5f, 0.25f, 0.25f, 0};
     a->setTexture("BASEMAP", t.get());
-    EXPECT_EQ(t.get(), a->getTexture("BASEMAP"));
+    a->setTexture("BASEMAP1", t.get());
+    a->setFloat("ALPHA_FACTOR", 0.25f);
+    a->setVector("SCALEBIAS", scaleBias);
     for (const lang::Ptr<gr::GL1_Shader_Default>& tpl : context->templates())
         EXPECT_EQ(nullptr, tpl->getTexture("BASEMAP")) << tpl->name().c_str();
-    lang::Ptr<gr::Shader> b = context->createShader("other/place/sprite-alpha");
-    EXPECT_NE(a.get(), b.get());
-    EXPECT_EQ(nullptr, b->getTexture("BASEMAP"));
-    EXPECT_TRUE(b->hasTechnique("anything"));
-    EXPECT_EQ(1, b->begin());
+    for (const char* name : {"shaders/sprite-alpha", "other/place/sprite-alpha"}) {
+        SCOPED_TRACE(name);
+        lang::Ptr<gr::Shader> b = context->createShader(name);
+        EXPECT_NE(a.get(), b.get());
+        EXPECT_EQ(nullptr, b->getTexture("BASEMAP"));
+        EXPECT_EQ(nullptr, b->getTexture("BASEMAP1"));
+        EXPECT_EQ(1.0f, b->getFloat("ALPHA_FACTOR"));
+        float v[4];
+        b->getVector(v, "SCALEBIAS");
+        EXPECT_EQ(1.0f, v[0]);
+        EXPECT_EQ(0.0f, v[1]);
+        EXPECT_TRUE(b->hasTechnique("anything"));
+        EXPECT_EQ(1, b->begin());
+    }
+    EXPECT_EQ(3, context->shaders().size());
+}
+
+// The game's masked images ask for the template alpha images draw with and
+// set the sprite sheet as the second texture at every draw. Images drawn
+// after that must not be cut out by the sheet.
+TEST_F(GL1ContextTest, AMaskedDrawLeavesLaterAlphaImagesAlone) {
+    lang::Ptr<gr::Texture> colour = halves(0xFF0000FF, 0xFF0000FF);
+    lang::Ptr<gr::Texture> sheet = halves(0x00000000, 0x00000000);
+    lang::Ptr<gr::Shader> masked = context->createShader("shaders/sprite-straightalpha");
+    masked->setTexture("BASEMAP", colour.get());
+    masked->setTexture("BASEMAP1", sheet.get());
+    context->clear(0xFF000000);
+    drawScreenQuad(masked.get(), 2);
+
+    lang::Ptr<gr::Image> red = context->createImage(4, 4, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr);
+    std::vector<uint32_t> pixels(16, 0xFFFF0000);
+    red->blt(0, 0, pixels.data(), 16, 0, 4, 4, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr, gr::SurfaceFormat());
+    red->drawRegion(context.get(), 0, 0, 0, 0, 4, 4, float(W), float(H));
+    grab();
+    EXPECT_EQ(0xFF0000u, pixel(12, 20));
+    EXPECT_EQ(0xFF0000u, pixel(W - 12, H - 12));
 }
 
 TEST_F(GL1ContextTest, UnknownTemplateIsRefused) {
