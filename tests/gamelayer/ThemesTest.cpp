@@ -27,8 +27,11 @@ const char* const THEMES = R"(
                   bgLayers = { { "still", "tile", 0, 1, 5 } } },
         bare = { skyColor = { r = 1, g = 2, b = 3 }, groundColor = { r = 90, g = 150, b = 60 } },
         noGround = { skyColor = { r = 1, g = 2, b = 3 } },
+        loose = { skyColor = { r = "120", b = 235 }, groundColor = { r = 1, g = "2.5", b = 3 },
+                  bgLayers = { { "only a name" }, { "hills", "tile", "0.5" } } },
+        badList = { skyColor = { r = 1, g = 2, b = 3 }, groundColor = { r = 1, g = 2, b = 3 }, fgLayers = 5 },
         badLayer = { skyColor = { r = 1, g = 2, b = 3 }, groundColor = { r = 1, g = 2, b = 3 },
-                     bgLayers = { { "only a name" } } },
+                     bgLayers = { { "hills", "tile" }, "clouds" } },
     } }
 )";
 
@@ -82,7 +85,8 @@ TEST_F(ThemesTest, ThemesThatCannotBeReadRaiseErrorsNamingThem) {
     } cases[] = {
         {"setTheme('nowhere')", "nowhere"},
         {"setTheme('noGround')", "groundColor"},
-        {"setTheme('badLayer')", "bgLayers[1]"},
+        {"setTheme('badList')", "fgLayers"},
+        {"setTheme('badLayer')", "bgLayers[2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -93,6 +97,22 @@ TEST_F(ThemesTest, ThemesThatCannotBeReadRaiseErrorsNamingThem) {
     EXPECT_EQ(2, themes().backgroundLayers().size());
     run("blockTable = nil");
     EXPECT_NE(std::string::npos, error("setTheme('meadow')").find("meadow"));
+}
+
+// Values read as every script value the engine reads: a missing channel is 0,
+// numeric text is its number, a missing name is "" and its sprite draws nothing.
+TEST_F(ThemesTest, ThemeValuesReadAsScriptValues) {
+    run("setTheme('loose')");
+    EXPECT_FLOAT_EQ(2.5f, themes().groundColour()[1]);
+    const auto& bg = themes().backgroundLayers();
+    ASSERT_EQ(2, bg.size());
+    EXPECT_EQ(lang::String("only a name"), bg[0].name);
+    EXPECT_EQ(lang::String(""), bg[0].spriteName);
+    EXPECT_EQ(nullptr, bg[0].sprite.get());
+    EXPECT_FLOAT_EQ(0.5f, bg[1].parallax);
+    run("drawBackgroundNative()");
+    EXPECT_EQ(0x007800EBu, lua->backgroundColour());
+    EXPECT_FALSE(drawsOf("tile").empty());
 }
 
 TEST_F(ThemesTest, HalfParallaxLayerMovesHalfAsFastAsTheCamera) {
