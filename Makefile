@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test bench bench-peers fuzz soak clean format docs install
+.PHONY: all deps configure build run test bench bench-peers fuzz soak clean format docs install package
 
 all: build
 
@@ -68,6 +68,14 @@ soak: deps
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The engine's Debian package, tarvenholt_<version>_<arch>.deb, in PACKAGE_DIR:
+# what install puts into /usr, with Depends from the libraries the programs
+# load (packaging/make-deb; DEB_MAINTAINER sets its Maintainer).
+# scripts/check-package installs it on this machine and purges it again.
+PACKAGE_DIR ?= .
+package: build
+	@packaging/make-deb $(BUILD) $(PACKAGE_DIR)
 
 # Writes the script API reference from the lists in docs/api.
 docs:

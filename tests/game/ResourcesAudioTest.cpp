@@ -136,14 +136,18 @@ TEST_F(ResAudioFixture, ClipsPlayIntoTheDeviceAtTheirVolume) {
     EXPECT_EQ(r().audioClip("saw")->reader()->dataStart(), 0);
     EXPECT_EQ(r().audioClip("streamed")->reader()->dataStart(), 44);
     ASSERT_TRUE(eventually("not res.isAudioPlaying(id)"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    run("res.stopAudioOutput()");
-
-    std::vector<uint8_t> bytes = audio_test::readFile(mixFile);
-    std::vector<int16_t> mixed = audio_test::samples16(bytes.data(), static_cast<int>(bytes.size()));
     std::vector<int16_t> half(clip.size());
     for (size_t i = 0; i < clip.size(); ++i)
         half[i] = static_cast<int16_t>((clip[i] * 2048) >> 12);
+    // The device's own thread writes the mix to the file; a busy machine may
+    // keep it waiting, so look again for up to five seconds.
+    std::vector<int16_t> mixed;
+    for (int tries = 0; tries < 50 && !contains(mixed, half); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<uint8_t> bytes = audio_test::readFile(mixFile);
+        mixed = audio_test::samples16(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    run("res.stopAudioOutput()");
     EXPECT_TRUE(contains(mixed, half)) << "the clip at half volume, whole, in " << mixed.size() << " samples";
     EXPECT_FALSE(contains(mixed, std::vector<int16_t>(clip.begin(), clip.begin() + 400)));
 }

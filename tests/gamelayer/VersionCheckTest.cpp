@@ -432,7 +432,11 @@ TEST(VersionCheckTest, UpdaterCheckResults) {
         SCOPED_TRACE(c.what);
         UpdaterFolder folder;
         std::string path = c.body ? folder.write(c.body) : folder.folder + "/updater";
-        VersionCheck check = makeCheck(fastSettings(path));
+        VersionCheck::Settings settings = fastSettings(path);
+        // Long enough for a shell to start and end on a busy machine; the
+        // answer comes as soon as it exits.
+        settings.updaterWaitMillis = 5000;
+        VersionCheck check = makeCheck(settings);
         // An earlier flag that this check must change.
         check.postUpdateFlag(true, c.ready ? !c.flag : true);
         check.checkForUpdates();

@@ -20,6 +20,7 @@ int runTexts(int argc, char** argv);
 int runLevel(int argc, char** argv);
 int runBuild(int argc, char** argv);
 int runNew(int argc, char** argv);
+int runPackage(int argc, char** argv);
 
 const Command commands[] = {
     {"new", "DIR", "write a starting game into a new folder: scripts with every callback, a level, a sprite, texts",
@@ -51,6 +52,24 @@ const Command commands[] = {
      "drawings and program outputs are kept in OUT/.tvhtool-cache and redone when their sources change.\n\n"
      "example:\n  tvhtool build mygame mygame-build\n",
      runBuild},
+    {"package", "[--deb] [--version V] [--icon FILE] [--maintainer TEXT] [--engine FILE] SRC OUT",
+     "pack a game for players: a folder with the engine and a launcher, its .tar.gz and, with --deb, a .deb",
+     "SRC is a game's source folder (built first, as `tvhtool build` does) or a built game. OUT/ID/ gets\n"
+     "the game with its data bundled (bundleIndex.idx and data files, with checksums the launcher checks),\n"
+     "the engine binary, the launcher ID, the icon, ID.desktop and README.txt; OUT/ID.tar.gz packs that\n"
+     "folder. The name, publisher and product come from config.lua (saves go to <publisher>/<product> of\n"
+     "the player's data folder, so both are needed); the rest from the package table of build.lua:\n"
+     "  package = { version = \"1.0\", icon = \"icon.png\",      a square PNG of 16 to 512 pixels, or an SVG\n"
+     "              id = \"my-game\",                          the file and package name (else made from name)\n"
+     "              summary = \"...\",                         one line for the menu and the .deb\n"
+     "              maintainer = \"Name <address>\" }          the .deb's Maintainer (needed for --deb)\n"
+     "  --deb            also write OUT/ID_VERSION_all.deb: the game in /usr/share/games/ID, the launcher\n"
+     "                   in /usr/games, depending on the engine's package tarvenholt\n"
+     "  --version V, --icon FILE, --maintainer TEXT   in place of build.lua's (a built game has none)\n"
+     "  --engine FILE    the engine binary to pack (default: the tarvenholt beside tvhtool)\n"
+     "A source folder is built into OUT/.tvhtool-build, which keeps the build's cache for the next time.\n\n"
+     "example:\n  tvhtool package mygame dist && dist/mygame/mygame\n",
+     runPackage},
     {"ntx", "[--format NAME] [--mipmaps] [--compress] [--version 259|260] IN.png OUT.ntx",
      "write an NTX texture from a PNG",
      "  --format NAME    pixel format of the texture, for example A8R8G8B8 (the default), R5G6B5, A4R4G4B4, L8\n"

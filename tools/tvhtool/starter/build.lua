@@ -28,3 +28,9 @@ copy = { { from = "shaders", to = "shaders" } }
 run = {}
 -- true packs the data folder into data files and bundleIndex.idx.
 bundle = false
+
+-- What `tvhtool package SOURCE OUT` needs to pack the game for players: its
+-- version and its icon (a square PNG of a menu size, or an SVG). Optional:
+-- id (the file and package name, else made from the name) and summary; the
+-- .deb of `--deb` needs maintainer = "Name <address>" too.
+package = { version = "0.1.0", icon = "sprites/box.png" }
