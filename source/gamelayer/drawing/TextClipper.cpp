@@ -25,7 +25,7 @@ bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // in the text's length however long its lines are.
 class Units {
 public:
-    Units(const lang::String& text) : m_buffer(lang::TempBufferPool::get().allocate((text.length() + 1) * 2)) {
+    explicit Units(const lang::String& text) : m_buffer(lang::TempBufferPool::get().allocate((text.length() + 1) * 2)) {
         m_units = static_cast<char16_t*>(m_buffer.data());
         // A UTF-8 byte never gives more than one unit, so the buffer holds them all.
         m_count = text.getBytes(m_units, text.length() * 2, lang::UTFConverter(lang::UTFConverter::UTF16LE)) / 2;
