@@ -25,7 +25,7 @@ EXTERNAL = [
     (re.compile(r"^SDL[^/]*\.h$"), {"PkgConfig::SDL2"}),
     (re.compile(r"^GL/"), {"PkgConfig::GLEW", "OpenGL::GL"}),
     (re.compile(r"^lua\.hpp$|^lua\.h$|^lauxlib\.h$|^lualib\.h$"), {"PkgConfig::LUA"}),
-    (re.compile(r"^box2d/"), {"PkgConfig::BOX2D"}),
+    (re.compile(r"^box2d/"), {"box2d"}),
     (re.compile(r"^png\.h$"), {"PkgConfig::PNG"}),
     (re.compile(r"^jpeglib\.h$"), {"JPEG::JPEG"}),
     (re.compile(r"^zlib\.h$"), {"ZLIB::ZLIB"}),
