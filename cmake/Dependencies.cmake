@@ -1,4 +1,5 @@
-# Every external library comes from Debian's packages (scripts/install-deps).
+# Every external library comes from Debian's packages (scripts/install-deps);
+# Box2D from its source package, built by the project (cmake/box2d).
 find_package(PkgConfig REQUIRED)
 # The script interpreter. LuaJIT by default; plain Lua 5.1 in its C++ build
 # stays available. Both raise their errors by unwinding the C++ stack, so
@@ -13,7 +14,7 @@ else()
   message(FATAL_ERROR "TVH_LUA must be luajit or lua5.1, not '${TVH_LUA}'")
 endif()
 message(STATUS "Script interpreter: ${TVH_LUA} ${LUA_VERSION}")
-pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
+add_subdirectory(cmake/box2d)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)

@@ -1,11 +1,15 @@
 // A box stack hit by thrown circles: 20 simulated seconds at 60 frames per
 // second, with the frame split into Box2D's Step and our own work (the
 // removeBlocks call, recording, interpolation, the sync and its table writes).
+// frame_cpu_ms is this thread's CPU time per frame, the figure to trust on a
+// busy machine; the split is wall time. awake counts the bodies still awake
+// at the end: how far the pile has come to rest.
 // The world tests' script host: only the world-object functions registered.
 #include "AllocationCounter.h"
 #include "support/gamelayer/WorldTestHost.h"
 
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <lua.hpp>
 
 #include <atomic>
@@ -66,7 +70,9 @@ void BM_World(benchmark::State& bench) {
     long frames = 0;
     long luaBytesGrown = 0;
     long syncAllocations = 0;
+    double frameCpuSeconds = 0.0;
     int displaced = 0;
+    int awake = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
         lua::LuaState state;
@@ -77,6 +83,7 @@ void BM_World(benchmark::State& bench) {
         bench.ResumeTiming();
         for (int f = 0; f < FRAMES; ++f) {
             using Clock = std::chrono::steady_clock;
+            double frameCpu = threadSeconds();
             auto t0 = Clock::now();
             host.physics.stepAndRecord(DT);
             auto t1 = Clock::now();
@@ -88,6 +95,7 @@ void BM_World(benchmark::State& bench) {
             allocations = bench::allocations() - allocations;
             int after = lua_gc(L, LUA_GCCOUNTB, 0) + 1024 * lua_gc(L, LUA_GCCOUNT, 0);
             auto t2 = Clock::now();
+            frameCpuSeconds += threadSeconds() - frameCpu;
             // The first frames add the sleeping and frozen keys to each table.
             if (f >= 60 && after > before)
                 luaBytesGrown += after - before;
@@ -104,10 +112,13 @@ void BM_World(benchmark::State& bench) {
         bench.PauseTiming();
         // The throw must reach the stack, or the figures measure a resting pile.
         displaced = 0;
+        awake = 0;
         for (int i = 0; i < host.world.objectCount(); ++i) {
             RenderObjectData* o = host.world.objectAt(i);
             if (o->name.startsWith("box") && o->table.getDouble("angle") != 0.0)
                 ++displaced;
+            if (o->body->IsAwake())
+                ++awake;
         }
         bench.ResumeTiming();
     }
@@ -120,6 +131,8 @@ void BM_World(benchmark::State& bench) {
     bench.counters["lua_bytes_grown_in_sync"] = static_cast<double>(luaBytesGrown);
     bench.counters["native_allocs_in_sync"] = static_cast<double>(syncAllocations);
     bench.counters["boxes_turned"] = displaced;
+    bench.counters["frame_cpu_ms"] = frameCpuSeconds * 1e3 / static_cast<double>(frames);
+    bench.counters["awake"] = awake;
 }
 
 } // namespace

@@ -9,10 +9,13 @@ taken from the child's resource usage, and the difference divided by
 LONG - SHORT frames is the cost of one frame with start-up and shut-down
 cancelled. The engines take turns, and with --repeat R (default 2) each run
 length keeps the smallest CPU time of R runs.
-Prints one table: ms per frame of each engine and the ratio Tarvenholt / LOVE.
+Prints one table: ms per frame of each engine and the ratio Tarvenholt / LOVE;
+for the physics scenes also how many bodies each engine has awake at the end
+of its longest run, to show that both simulations come to comparable rest.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -119,8 +122,13 @@ def make_games(build, work):
             shutil.copy(strip, os.path.join(love, "sheet.png"))
 
 
-def cpu_seconds(args, env, cwd):
-    """Runs one engine to its end; the CPU seconds of the process and its threads."""
+AWAKE = re.compile(r"bodies (\d+) awake (\d+)")
+
+
+def cpu_seconds(args, env, cwd, awake=None):
+    """Runs one engine to its end; the CPU seconds of the process and its
+    threads. A physics scene prints its bodies at the end; with awake, a
+    dict, "awake/bodies" is stored there under the run's frame count."""
     with tempfile.TemporaryFile() as log:
         child = subprocess.Popen(args, env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
         # A script error leaves LOVE on its error screen, which never quits.
@@ -133,6 +141,10 @@ def cpu_seconds(args, env, cwd):
             log.seek(0)
             sys.exit("run_peers: %s exited with %d:\n%s" %
                      (" ".join(args), child.returncode, log.read().decode(errors="replace")[-2000:]))
+        if awake is not None:
+            log.seek(0)
+            found = AWAKE.findall(log.read().decode(errors="replace"))
+            awake[env["PEER_FRAMES"]] = "%s/%s" % (found[-1][1], found[-1][0]) if found else "?"
     return usage.ru_utime + usage.ru_stime
 
 
@@ -140,23 +152,25 @@ def engine_runs(build, work, scene, var, value, width, height):
     base = dict(os.environ)
     base.update({"LIBGL_ALWAYS_SOFTWARE": "1", "SDL_AUDIODRIVER": "dummy", "TARVENHOLT_HEADLESS": "1",
                  "XDG_DATA_HOME": os.path.join(work, "saves"), var: str(value),
-                 "PEER_WIDTH": str(width), "PEER_HEIGHT": str(height)})
+                 "PEER_WIDTH": str(width), "PEER_HEIGHT": str(height), "PEER_REPORT": "1"})
     tvh_game = os.path.join(work, "tvh", "%s-%dx%d" % (scene, width, height))
     if not os.path.isdir(tvh_game):
         shutil.copytree(os.path.join(work, "tvh", scene), tvh_game)
         write(os.path.join(tvh_game, "config.lua"), TVH_CONFIG % (width, height))
     program = os.path.join(build, "source", "main", "tarvenholt")
+    # Bodies awake at the end of each run length, per engine.
+    awake = ({}, {}) if scene == "physics" else (None, None)
 
     def tvh(frames):
         env = dict(base, PEER_FRAMES=str(frames))
         args = [program, "--frames", str(frames), "--fixed-dt", STEP, os.path.join(tvh_game, "config.lua")]
-        return cpu_seconds(args, env, tvh_game)
+        return cpu_seconds(args, env, tvh_game, awake[0])
 
     def love(frames):
         env = dict(base, PEER_FRAMES=str(frames))
-        return cpu_seconds(["love", os.path.join(work, "love", scene)], env, work)
+        return cpu_seconds(["love", os.path.join(work, "love", scene)], env, work, awake[1])
 
-    return tvh, love
+    return tvh, love, awake
 
 
 def per_frame(engines, short, long, repeat):
@@ -192,13 +206,15 @@ def main():
     work = os.path.join(build, "bench", "peers")
     shutil.rmtree(work, ignore_errors=True)
     make_games(build, work)
-    print("%-18s %14s %12s %8s" % ("scene", "Tarvenholt ms", "LOVE ms", "ratio"))
+    print("%-18s %14s %12s %8s   %s" % ("scene", "Tarvenholt ms", "LOVE ms", "ratio",
+                                        "awake/bodies after %d frames: Tarvenholt, LOVE" % long))
     for label, scene, var, value, width, height in SCENES:
         if options.only not in label:
             continue
-        tvh, love = engine_runs(build, work, scene, var, value, width, height)
+        tvh, love, awake = engine_runs(build, work, scene, var, value, width, height)
         ours, theirs = per_frame([tvh, love], short, long, options.repeat)
-        print("%-18s %14.3f %12.3f %8.2f" % (label, ours, theirs, ours / theirs), flush=True)
+        rest = "   %s, %s" % (awake[0][str(long)], awake[1][str(long)]) if awake[0] is not None else ""
+        print("%-18s %14.3f %12.3f %8.2f%s" % (label, ours, theirs, ours / theirs, rest), flush=True)
 
 
 if __name__ == "__main__":

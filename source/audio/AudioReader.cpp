@@ -18,6 +18,9 @@ uint32_t le32(const uint8_t* p) {
 }
 
 constexpr int WAVE_FORMAT_PCM = 1;
+constexpr int WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+constexpr uint32_t EXTENSIBLE_FMT_SIZE = 40;
+constexpr int SUB_FORMAT_OFFSET = 24;
 
 } // namespace
 
@@ -95,10 +98,16 @@ void AudioReader::readFormatChunk(uint32_t size) {
     if (size < 16)
         throw lang::Exception(lang::Format("WAV fmt chunk of {0} bytes is shorter than 16 bytes in {1}",
                                            io::numberText(size), m_stream->toString()));
-    uint8_t fmt[16];
-    readExactly(fmt, 16);
-    skipChunk(size - 16);
+    // The extensible layout adds, after the 16 bytes every layout has, its
+    // own size, valid bits, channel mask and a sub-format GUID whose first
+    // two bytes are the encoding's tag.
+    uint8_t fmt[EXTENSIBLE_FMT_SIZE];
+    const uint32_t kept = size < EXTENSIBLE_FMT_SIZE ? size : EXTENSIBLE_FMT_SIZE;
+    readExactly(fmt, static_cast<int>(kept));
+    skipChunk(size - kept);
     int tag = static_cast<int>(le16(fmt));
+    if (tag == WAVE_FORMAT_EXTENSIBLE && kept == EXTENSIBLE_FMT_SIZE)
+        tag = static_cast<int>(le16(fmt + SUB_FORMAT_OFFSET));
     if (tag != WAVE_FORMAT_PCM)
         throw lang::Exception(lang::Format("WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x{0,x}", tag));
     m_encoding = tag;

@@ -115,6 +115,11 @@ void BitmapFont::readFont(gr::Context* context, ResourceFile& file) {
     }
 }
 
+int BitmapFont::unitWidth(uint16_t unit) {
+    Sprite* g = m_glyphs.get(unit);
+    return g ? g->width() : 0;
+}
+
 int BitmapFont::widthOf(const uint16_t* units, int count) const {
     if (count <= 0)
         return 0;

@@ -36,6 +36,7 @@ public:
     // Sum of the glyph widths (0 for a unit without a glyph) plus tracking
     // between glyphs.
     int stringWidth(const lang::String& text, int first, int count) override;
+    int unitWidth(uint16_t unit) override;
     int maxAscending() override { return m_maxAscending; }
     int maxDescending() override { return m_maxDescending; }
     int leading() override { return m_leading; }

@@ -51,6 +51,8 @@ lang::Ptr<Shader> Context::createShader(const lang::String& name, int flags) {
     return shader;
 }
 
+void Context::addToShaderList(const lang::Ptr<Shader>& shader) { m_shaders.add(shader); }
+
 lang::Ptr<Shader> Context::loadShader(const lang::String&, const lang::String&, int) { notSupported(); }
 
 lang::Ptr<Palette> Context::createPalette(int) { notSupported(); }

@@ -71,8 +71,8 @@ public:
     virtual void drawLine2D(uint32_t colour, int x0, int y0, int x1, int y1, int width);
     // Axis-aligned rectangle, then transformed by the 2D state.
     virtual void fillRect2D(uint32_t colour, int x, int y, int width, int height);
-    // texRect: width scale, height scale, u offset, v offset. Neither renderer
-    // draws anything here; images draw through Image.
+    // texRect: width scale, height scale, u offset, v offset. Draws nothing
+    // here; both OpenGL renderers repeat the image across the rectangle.
     virtual void drawImage2D(Image* image, const float texRect[4], int x, int y, int width, int height);
     DrawState2D* get2DState() { return &m_state2D; }
     // The last viewport set (x0, y0, x1, y1).
@@ -182,6 +182,8 @@ protected:
     virtual lang::Ptr<Shader> loadShader(const lang::String& name, const lang::String& path, int flags);
     // Empties the shader cache, the shader list and the primitive pool.
     void releaseShaders();
+    // For renderers that hand out shaders without the cache.
+    void addToShaderList(const lang::Ptr<Shader>& shader);
     lang::Hashtable<lang::String, lang::Ptr<Shader>>& shaderCache() { return m_shaderCache; }
 
     int m_backWidth = 0;

@@ -16,8 +16,9 @@ using ContextCreator = std::function<lang::Ptr<Context>(RendererType type)>;
 
 // Tries the kinds in order and returns the first context made; an empty list
 // means every renderer of the table in its order of preference (OpenGL 2.0,
-// then OpenGL 1.4). Kinds without a renderer fail with "Not supported"
-// without asking the creator. When every kind fails, throws GraphicsException
+// then the fixed-function renderer for OpenGL 1.3, whose failures are
+// reported under its long name "OpenGL 1.4"). Kinds without a renderer fail
+// with "Not supported" without asking the creator. When every kind fails, throws GraphicsException
 // whose message is one paragraph
 // "<long name> renderer not supported! Reason:\n<message>\n\n" per kind.
 lang::Ptr<Context> createContext(const lang::Array<int>& renderers, const ContextCreator& create);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -171,6 +172,56 @@ TEST_F(MixerFixture, AnEmptyLoopingClipEndsInsteadOfSpinning) {
     mixer.play(empty.get(), 1.0f, true, 0);
     EXPECT_EQ(mix(mixer, MONO16, 4), (std::vector<int16_t>{0, 0, 0, 0}));
     EXPECT_FALSE(mixer.isPlaying(empty.get()));
+}
+
+TEST_F(MixerFixture, ASilencedClipStillAdvancesAndEnds) {
+    // Four samples; mixes of two: a clip that stood still at volume 0 would
+    // still be playing after the second mix and sound later.
+    lang::Ptr<audio::AudioClip> clip = clip16({500, 500, 500, 500}, 1);
+    mixer.setTrackVolume(1, 0.0f);
+    const struct {
+        const char* what;
+        int track;
+        float volume;
+    } cases[] = {{"track volume 0", 1, 1.0f}, {"playback volume 0", 0, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int id = mixer.play(clip.get(), c.volume, false, c.track);
+        EXPECT_EQ(mix(mixer, MONO16, 2), (std::vector<int16_t>{0, 0}));
+        mix(mixer, MONO16, 2);
+        EXPECT_TRUE(mixer.isPlaying(id)) << "ends at the read that finds nothing";
+        mix(mixer, MONO16, 2);
+        EXPECT_FALSE(mixer.isPlaying(id));
+    }
+}
+
+// A clip whose reads fail from a given byte on, as a file that goes away
+// under a streamed sound does.
+struct FailingClip : audio::AudioClip {
+    FailingClip(const std::vector<int16_t>& samples, int failFrom)
+        : AudioClip(pcm16(samples).data(), static_cast<int>(samples.size() * 2), MONO16), failFrom(failFrom) {}
+    int read(void* destination, int bytes, audio::AudioClipCursor* cursor) override {
+        if (cursor->position >= failFrom)
+            throw lang::IOException("Failed to read 4 bytes from the sound");
+        return AudioClip::read(destination, std::min(bytes, failFrom - static_cast<int>(cursor->position)), cursor);
+    }
+    int failFrom;
+};
+
+TEST_F(MixerFixture, AClipThatFailsToReadEndsOrLoopsBack) {
+    // Plays 1, 2, then fails: once it gives 0 bytes and ends; looping, it
+    // starts again from its beginning.
+    lang::Ptr<audio::AudioClip> failing = new FailingClip({1, 2, 3, 4}, 4);
+    lang::Ptr<audio::AudioClip> steady = clip16({100, 100, 100, 100, 100, 100}, 1);
+    int once = mixer.play(failing.get(), 1.0f, false, 0);
+    int other = mixer.play(steady.get(), 1.0f, false, 0);
+    EXPECT_EQ(mix(mixer, MONO16, 3), (std::vector<int16_t>{101, 102, 100}));
+    EXPECT_EQ(mix(mixer, MONO16, 3), (std::vector<int16_t>{100, 100, 100}));
+    EXPECT_FALSE(mixer.isPlaying(once));
+    EXPECT_TRUE(mixer.isPlaying(other)) << "the other playbacks go on";
+
+    mixer.play(failing.get(), 1.0f, true, 0);
+    EXPECT_EQ(mix(mixer, MONO16, 5), (std::vector<int16_t>{1, 2, 1, 2, 1}));
 }
 
 TEST_F(MixerFixture, StoppedIsNotPlayingBeforeTheNextMix) {

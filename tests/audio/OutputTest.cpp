@@ -129,6 +129,27 @@ TEST(AudioOutputTest, EightBitRingsStartNearSilence) {
     EXPECT_EQ(device->ring, std::vector<uint8_t>(551, 127));
 }
 
+TEST(AudioOutputTest, EightBitOutputIsFedUnsignedSamples) {
+    const audio::AudioFormat format{1, 8, 8000}; // ring 400 bytes, an eighth is 50
+    lang::Ptr<FakeOutputDevice> device = new FakeOutputDevice(format.ringSize());
+    audio::AudioOutputImpl out(format, device);
+    std::vector<uint8_t> bytes = {128, 200, 56, 255, 0};
+    lang::Ptr<audio::AudioClip> clip = new audio::AudioClip(bytes.data(), 5, format);
+    out.mixer().start();
+    out.mixer().play(clip.get(), 1.0f, false, 0);
+    out.mixer().play(clip.get(), 0.5f, false, 0);
+    device->position = 50;
+    out.feedOnce();
+    // After the ring's start-up fill, the first 50 bytes mixed: around the
+    // midpoint 128, full plus half volume, clamped to the byte, then silence
+    // at the midpoint once the clip has ended.
+    std::vector<uint8_t> written = device->written();
+    ASSERT_EQ(written.size(), 400u + 50u);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin() + 400, written.begin() + 406),
+              (std::vector<uint8_t>{128, 236, 20, 255, 0, 128}));
+    EXPECT_EQ(written.back(), 128);
+}
+
 TEST(AudioOutputTest, StartTwiceStartsOneFeederAndStopUndoesIt) {
     lang::Ptr<FakeOutputDevice> device = new FakeOutputDevice(8820);
     audio::AudioOutput out({2, 16, 44100}, device);

@@ -32,6 +32,15 @@ std::vector<uint8_t> readAll(audio::AudioReader& reader, int64_t from, int bytes
     return out;
 }
 
+// A "fmt " chunk in the extensible layout (40 bytes) whose sub-format GUID
+// starts with the tag subTag, as many tools write 16-bit stereo files.
+std::vector<uint8_t> extensibleFmt(int subTag, int channels, int rate, int bits) {
+    Wav w;
+    w.bytes(fmtBody(0xFFFE, channels, rate, bits)).u16(22).u16(bits).u32(3).u16(subTag);
+    w.bytes({0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+    return w.data;
+}
+
 } // namespace
 
 TEST(WavReader, ChunksBeforeTheFormatAndPadBytesAreSkipped) {
@@ -68,7 +77,9 @@ TEST(WavReader, HeaderErrorsHaveTheirMessages) {
          "Missing fmt chunk before data chunk in wav file"},
         {"floating point", Wav().riff().chunk("fmt ", fmtBody(3, 1, 8000, 32)).chunk("data", {0, 0, 0, 0}).data,
          "WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x3"},
-        {"extensible", Wav().riff().chunk("fmt ", fmtBody(0xFFFE, 2, 8000, 16)).data,
+        {"extensible floating point", Wav().riff().chunk("fmt ", extensibleFmt(3, 2, 8000, 32)).data,
+         "WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x3"},
+        {"extensible tag without its sub-format", Wav().riff().chunk("fmt ", fmtBody(0xFFFE, 2, 8000, 16)).data,
          "WAV was not PCM! RIFF AudioEncoding TwoCC value: 0xfffe"},
         {"not RIFF", Wav().tag("RIFX").u32(0).tag("WAVE").data, "Only RIFF/WAVE sounds are currently supported"},
         {"not WAVE", Wav().tag("RIFF").u32(0).tag("AVI ").data, "Only RIFF/WAVE sounds are currently supported"},
@@ -81,6 +92,20 @@ TEST(WavReader, HeaderErrorsHaveTheirMessages) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(messageOf(c.file), c.message);
     }
+}
+
+TEST(WavReader, ExtensibleLayoutWithThePcmSubFormatIsPcm) {
+    const std::vector<uint8_t> pcm = pcm16({1000, -1000, 2000, -2000});
+    Wav w;
+    w.riff().chunk("fmt ", extensibleFmt(1, 2, 44100, 16)).chunk("data", pcm);
+    io::ByteArrayInputStream in(w.data.data(), static_cast<int>(w.data.size()));
+    audio::AudioReader reader(&in, audio::AudioReader::KIND_PCM);
+    EXPECT_EQ(reader.encoding(), 1);
+    EXPECT_EQ(reader.channels(), 2);
+    EXPECT_EQ(reader.samplesPerSecond(), 44100);
+    EXPECT_EQ(reader.bitsPerSample(), 16);
+    EXPECT_EQ(reader.dataSize(), 8);
+    EXPECT_EQ(readAll(reader, 0, 100), pcm);
 }
 
 TEST(WavReader, DataRunningPastTheEndPlaysWhatIsThere) {

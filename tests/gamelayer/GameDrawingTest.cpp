@@ -92,6 +92,27 @@ TEST_F(GameDrawingTest, CompositeObjectsDrawEachPartAboutTheObjectsPosition) {
     EXPECT_FLOAT_EQ(-50.0f, deco.state.translation[0]);
 }
 
+TEST_F(GameDrawingTest, AMirroredCompositeObjectIsTheMirrorImageAboutItsPosition) {
+    run("createBox('h', 'house', 10, 5, 2, 1, 0, 0.5, 0, true, false, 0) setTopLeft(50, 0) drawGameNative()");
+    const std::vector<ImageDraw> upright = context.draws;
+    context.forget();
+    run("setObjectParameter('h', 8, 1) drawGameNative()");
+    ASSERT_EQ(2u, upright.size());
+    ASSERT_EQ(2u, context.draws.size());
+    // The object stands at 200 - 50 = 150 on the screen; each part's centre
+    // moves to the other side of it, and the parts are drawn flipped.
+    auto centreX = [](const ImageDraw& d) { return (d.x + d.w / 2 + d.state.translation[0]) * d.state.scale[0]; };
+    auto centreY = [](const ImageDraw& d) { return (d.y + d.h / 2 + d.state.translation[1]) * d.state.scale[1]; };
+    for (size_t part = 0; part < 2; ++part) {
+        SCOPED_TRACE(part);
+        const ImageDraw& mirrored = context.draws[part];
+        EXPECT_FLOAT_EQ(300.0f - centreX(upright[part]), centreX(mirrored));
+        EXPECT_FLOAT_EQ(centreY(upright[part]), centreY(mirrored));
+        EXPECT_LT(mirrored.state.scale[0], 0.0f);
+    }
+    EXPECT_FLOAT_EQ(180.0f, centreX(upright[1])); // the deco, 30 right of the object
+}
+
 TEST_F(GameDrawingTest, TrailsLieUnderTheFirstBirdAndCycleTheirSprites) {
     block("below", 1, 0);
     run("createCircle('bird', 'ball', 2, 10, 0.4, 1, 0.5, 0, true, true, 5)");

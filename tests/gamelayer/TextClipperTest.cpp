@@ -23,6 +23,7 @@ public:
         count = std::clamp(count, 0, units - first);
         return count * 10;
     }
+    int unitWidth(uint16_t) override { return 10; }
     int maxAscending() override { return 8; }
     int maxDescending() override { return 2; }
     int leading() override { return 0; }
@@ -63,6 +64,9 @@ TEST(TextClipperTest, LinesFollowTheBreakRulesAndTheStrictFit) {
         // A character outside the basic plane is two units and is never cut in
         // half.
         {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 15, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, 20},
+        // Past U+10FFFF: no unit holds it, so the font never sees it and
+        // neither do the lines.
+        {"\364\220\200\200ab cd", 25, {"ab", "cd"}, 20},
         // Not even one character fits: one character per line, and it ends.
         {"abc", 5, {"a", "b", "c"}, 10},
         {"a\nb", 0, {"a", "b"}, 10},
@@ -116,6 +120,12 @@ TEST_F(ClipTextScriptTest, ClippedTextHoldsTheLinesAndTheWidestLine) {
         "w)");
     EXPECT_EQ("2", eval("#clippedText.lines"));
     EXPECT_EQ("words", eval("clippedText.lines[2]"));
+    EXPECT_EQ(eval("res.getStringWidth('words')"), eval("clippedText.widestLine"));
+    // The font and the clipper count the same units, also around a character
+    // no unit holds.
+    run("local w = res.getStringWidth('words') + 1 clipText('none', '\\244\\144\\128\\128Two words', w)");
+    EXPECT_EQ("2", eval("#clippedText.lines"));
+    EXPECT_EQ("Two", eval("clippedText.lines[1]"));
     EXPECT_EQ(eval("res.getStringWidth('words')"), eval("clippedText.widestLine"));
 }
 

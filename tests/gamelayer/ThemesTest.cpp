@@ -7,6 +7,7 @@
 #include "gamelayer/drawing/Themes.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -27,8 +28,11 @@ const char* const THEMES = R"(
                   bgLayers = { { "still", "tile", 0, 1, 5 } } },
         bare = { skyColor = { r = 1, g = 2, b = 3 }, groundColor = { r = 90, g = 150, b = 60 } },
         noGround = { skyColor = { r = 1, g = 2, b = 3 } },
+        loose = { skyColor = { r = "120", b = 235 }, groundColor = { r = 1, g = "2.5", b = 3 },
+                  bgLayers = { { "only a name" }, { "hills", "tile", "0.5" } } },
+        badList = { skyColor = { r = 1, g = 2, b = 3 }, groundColor = { r = 1, g = 2, b = 3 }, fgLayers = 5 },
         badLayer = { skyColor = { r = 1, g = 2, b = 3 }, groundColor = { r = 1, g = 2, b = 3 },
-                     bgLayers = { { "only a name" } } },
+                     bgLayers = { { "hills", "tile" }, "clouds" } },
     } }
 )";
 
@@ -82,7 +86,8 @@ TEST_F(ThemesTest, ThemesThatCannotBeReadRaiseErrorsNamingThem) {
     } cases[] = {
         {"setTheme('nowhere')", "nowhere"},
         {"setTheme('noGround')", "groundColor"},
-        {"setTheme('badLayer')", "bgLayers[1]"},
+        {"setTheme('badList')", "fgLayers"},
+        {"setTheme('badLayer')", "bgLayers[2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -93,6 +98,22 @@ TEST_F(ThemesTest, ThemesThatCannotBeReadRaiseErrorsNamingThem) {
     EXPECT_EQ(2, themes().backgroundLayers().size());
     run("blockTable = nil");
     EXPECT_NE(std::string::npos, error("setTheme('meadow')").find("meadow"));
+}
+
+// Values read as every script value the engine reads: a missing channel is 0,
+// numeric text is its number, a missing name is "" and its sprite draws nothing.
+TEST_F(ThemesTest, ThemeValuesReadAsScriptValues) {
+    run("setTheme('loose')");
+    EXPECT_FLOAT_EQ(2.5f, themes().groundColour()[1]);
+    const auto& bg = themes().backgroundLayers();
+    ASSERT_EQ(2, bg.size());
+    EXPECT_EQ(lang::String("only a name"), bg[0].name);
+    EXPECT_EQ(lang::String(""), bg[0].spriteName);
+    EXPECT_EQ(nullptr, bg[0].sprite.get());
+    EXPECT_FLOAT_EQ(0.5f, bg[1].parallax);
+    run("drawBackgroundNative()");
+    EXPECT_EQ(0x007800EBu, lua->backgroundColour());
+    EXPECT_FALSE(drawsOf("tile").empty());
 }
 
 TEST_F(ThemesTest, HalfParallaxLayerMovesHalfAsFastAsTheCamera) {
@@ -134,6 +155,87 @@ TEST_F(ThemesTest, ScrollSpeedDriftsOneUnitPerPassAndWrapsAfterTwoWidths) {
     // drawLayer shows the layer where it is without moving it on.
     run("drawLayer(0)");
     EXPECT_FLOAT_EQ(1.0f, layer.scrollOffset);
+}
+
+TEST_F(ThemesTest, TilesCoverTheWindowAtEveryScale) {
+    const struct { float worldScale, layerScale; } cases[] = {{0.5f, 1}, {2, 1}, {1, 0.5f}, {1.5f, 2}, {0.25f, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.worldScale) + " " + std::to_string(c.layerScale));
+        themes().applyTheme([&] {
+            ThemeDef def;
+            def.background.add({"hills", "tile", 1.0f, c.layerScale, 0.0f});
+            return def;
+        }());
+        lua->view().setTopLeft(37, 0);
+        lua->view().setWorldScale(c.worldScale);
+        std::vector<float> lefts = tileLefts();
+        ASSERT_FALSE(lefts.empty());
+        const float side = 100 * c.layerScale * c.worldScale;
+        // Side by side, from the left edge of the window past its right edge,
+        // and none wholly beyond it.
+        for (size_t i = 1; i < lefts.size(); ++i)
+            EXPECT_NEAR(side, lefts[i] - lefts[i - 1], 1e-3f);
+        EXPECT_LE(lefts.front(), 0.0f);
+        EXPECT_GE(lefts.back() + side, 640.0f);
+        EXPECT_LT(lefts.back(), 640.0f);
+    }
+}
+
+TEST_F(ThemesTest, ForegroundLayersScrollAtTheForegroundPass) {
+    themes().applyTheme([] {
+        ThemeDef def;
+        def.background.add({"hills", "tile", 1.0f, 1.0f, 0.0f});
+        def.foreground.add({"waves", "front", 1.0f, 1.0f, 2.0f});
+        return def;
+    }());
+    const ThemeLayer& waves = themes().foregroundLayers()[0];
+    auto frontLefts = [&] {
+        context.forget();
+        run("drawForegroundNative()");
+        std::vector<float> lefts;
+        for (const ImageDraw& d : drawsOf("front"))
+            lefts.push_back(screenX(d));
+        return lefts;
+    };
+    std::vector<float> first = frontLefts();
+    EXPECT_FLOAT_EQ(2.0f, waves.scrollOffset);
+    run("drawBackgroundNative() drawLayer(1)");
+    EXPECT_FLOAT_EQ(2.0f, waves.scrollOffset) << "only the foreground pass moves it";
+    std::vector<float> second = frontLefts();
+    EXPECT_FLOAT_EQ(4.0f, waves.scrollOffset);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_FLOAT_EQ(first[0] - 2, second[0]);
+}
+
+// drawLayer shows one layer as the camera sees the world: the tiles and the
+// decorations move with the whole camera whatever the layer's parallax.
+TEST_F(ThemesTest, DrawLayerFollowsTheWholeCamera) {
+    run("setTheme('meadow') setTopLeft(130, 20)"); // layer 0 has parallax 0.5
+    run("createThemeSprite('sun', 'deco', 100, 0, 1, 1, 0, 0, 0, false)");
+    context.forget();
+    run("drawLayer(0)");
+    std::vector<ImageDraw> tiles = drawsOf("tile");
+    ASSERT_FALSE(tiles.empty());
+    for (const ImageDraw& d : tiles) {
+        EXPECT_FLOAT_EQ(0.0f, d.state.translation[0]);
+        EXPECT_FLOAT_EQ(-20.0f, d.state.translation[1]);
+        float phase = std::fmod(std::fmod(screenX(d) + 130, 100.0f) + 100.0f, 100.0f);
+        EXPECT_TRUE(phase < 1e-3f || phase > 100.0f - 1e-3f) << screenX(d);
+    }
+    EXPECT_LE(screenX(tiles.front()), 0.0f);
+    EXPECT_GE(screenX(tiles.back()) + 100, 640.0f);
+    auto sunPivotX = [&] {
+        std::vector<ImageDraw> suns = drawsOf("deco");
+        EXPECT_EQ(1u, suns.size());
+        const ImageDraw& d = suns.at(0);
+        return (d.x + d.state.pivot[0] + d.state.translation[0]) * d.state.scale[0];
+    };
+    EXPECT_FLOAT_EQ(100.0f - 130.0f, sunPivotX());
+    // The background pass moves the same decoration at the layer's parallax.
+    context.forget();
+    run("drawBackgroundNative()");
+    EXPECT_FLOAT_EQ(100.0f - 65.0f, sunPivotX());
 }
 
 TEST_F(ThemesTest, LayerWithoutParallaxStaysOnTheScreen) {

@@ -10,7 +10,6 @@
 #include "io/InputStream.h"
 #include "lang/Debug.h"
 #include "lang/Throwable.h"
-#include "lang/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -536,24 +535,26 @@ TEST(VersionCheckTest, DestroyingEndsAWaitingCheckAtOnce) {
     EXPECT_LT(millisSince(start), 500);
 }
 
-TEST(VersionCheckTest, DateInSecondsIsTheMonotonicClock) {
+TEST(VersionCheckTest, DateInSecondsCountsTheSecondsThatPass) {
     VersionCheck check = makeCheck(fastSettings());
-    auto clock = [] { return static_cast<double>(lang::currentTimeMicros()) * 1e-6; };
-    // Each reading lies between the clock read just before and just after it
-    // (to within a step of the float), however long the thread was kept
-    // waiting in between.
-    auto expectBetweenClockReadings = [&] {
-        double before = clock();
-        float date = check.getCurrentDateInSeconds();
-        double after = clock();
-        float step = std::nextafter(date, INFINITY) - date;
-        EXPECT_GE(date, before - 2 * step);
-        EXPECT_LE(date, after + 2 * step);
-        return date;
-    };
-    float first = expectBetweenClockReadings();
-    std::this_thread::sleep_for(Millis(1000));
-    EXPECT_GE(expectBetweenClockReadings() - first, 0.99f);
+    // Two readings a second apart differ by the time that passed between
+    // them, as the steady clock saw it around each reading (to within two
+    // steps of the float), however long the thread was kept waiting.
+    Clock::time_point before[2], after[2];
+    float date[2];
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1)
+            std::this_thread::sleep_for(Millis(1000));
+        before[i] = Clock::now();
+        date[i] = check.getCurrentDateInSeconds();
+        after[i] = Clock::now();
+    }
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double step = std::nextafter(date[1], INFINITY) - date[1];
+    const double passed = double(date[1]) - double(date[0]);
+    EXPECT_GE(passed, seconds(before[1] - after[0]) - 2 * step);
+    EXPECT_LE(passed, seconds(after[1] - before[0]) + 2 * step);
+    EXPECT_GE(passed, 0.99);
 }
 
 // Through the game object.

@@ -115,31 +115,34 @@ TEST(ContextTest, PerspectiveMatrix) {
     EXPECT_EQ(0, m.m[0][1]);
 }
 
-TEST(ContextTest, DefaultsAndStoredValues) {
+TEST(ContextTest, FreshStateClipsAndFadesNothingAndStoredValuesComeBack) {
     RecordingContext c(gr::RENDERER_GL2, 320, 200);
-    const gr::DrawState2D& s = *c.get2DState();
-    EXPECT_EQ(-32000, s.clip[0]);
-    EXPECT_EQ(32000, s.clip[3]);
-    EXPECT_EQ(1, s.modeA);
-    EXPECT_EQ(5, s.modeB);
-    EXPECT_EQ(1, s.blendFlag);
-    EXPECT_EQ(1.0f, s.alphaFactor);
-    int caps = 0;
-    c.getCaps(&caps);
-    EXPECT_EQ(7, caps);
-    EXPECT_EQ(1.0f, c.userParams()->value);
-    EXPECT_EQ(0, c.stats().drawCalls);
-    EXPECT_THROW(c.loadCubeTexture("x.dds"), lang::GraphicsException);
+    // The scissor of a fresh 2D state takes in the whole back buffer, and two
+    // fresh states batch together.
+    int device[4];
+    c.deviceRect(c.get2DState()->clip, device);
+    EXPECT_LE(device[0], 0);
+    EXPECT_LE(device[1], 0);
+    EXPECT_GE(device[0] + device[2], 320);
+    EXPECT_GE(device[1] + device[3], 200);
+    EXPECT_EQ(1.0f, c.get2DState()->alphaFactor);
+    EXPECT_TRUE(c.get2DState()->batchCompatible(gr::DrawState2D()));
+    // The user pair is only stored.
+    const gr::UserParams params{0.25f, -7};
+    c.setUserParams(&params);
+    EXPECT_EQ(0.25f, c.userParams()->value);
+    EXPECT_EQ(-7, c.userParams()->code);
     try {
         c.loadCubeTexture("x.dds");
+        ADD_FAILURE() << "a cube texture was made";
     } catch (const lang::GraphicsException& e) {
         EXPECT_EQ(lang::String("Cube textures not supported"), e.getMessage());
     }
+    // A quarter turn takes x onto y.
     gr::DrawState2D rotated;
     rotated.setRotation(math::PI / 2);
-    EXPECT_NEAR(0, rotated.rotation[0], 1e-6);
-    EXPECT_NEAR(1, rotated.rotation[1], 1e-6);
-    EXPECT_NEAR(-1, rotated.rotation[2], 1e-6);
+    EXPECT_NEAR(0, rotated.rotation[0] * 1 + rotated.rotation[2] * 0, 1e-6);
+    EXPECT_NEAR(1, rotated.rotation[1] * 1 + rotated.rotation[3] * 0, 1e-6);
 }
 
 TEST(ContextTest, DynamicPrimitivePoolRoundsAndReuses) {

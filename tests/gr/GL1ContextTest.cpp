@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,28 @@ protected:
         shader->end();
     }
 
+    // A quad over the whole window at depth z (-1 near, 1 far), drawn
+    // clockwise (front-facing) or counter-clockwise, with one texture set.
+    void drawQuadAt(gr::Shader* shader, float z, bool clockwise) {
+        gr::VertexFormat f;
+        f.addPosition().addTextureCoordinate(gr::DF_V2_32);
+        lang::Ptr<gr::Primitive> p = context->createPrimitive(gr::PRIM_TRI, f, 6, 0, 0);
+        const float l = -1, r = 1, t = 1, b = -1;
+        const float cw[24] = {l, t, z, 1, r, t, z, 1, l, b, z, 1, l, b, z, 1, r, t, z, 1, r, b, z, 1};
+        const float ccw[24] = {l, t, z, 1, l, b, z, 1, r, t, z, 1, l, b, z, 1, r, b, z, 1, r, t, z, 1};
+        const float uv[24] = {};
+        p->setVertexPositions(0, clockwise ? cw : ccw, 6);
+        p->setVertexTextureCoordinates(0, 0, uv, 6);
+        p->setVertexRangeBegin(0);
+        p->setVertexRangeEnd(6);
+        p->setShader(shader);
+        shader->begin();
+        shader->beginPass(0);
+        p->render();
+        shader->endPass();
+        shader->end();
+    }
+
     static SDL_Window* s_window;
     lang::Ptr<gr::GL1_Context> context;
     std::vector<uint8_t> frame;
@@ -129,7 +152,7 @@ protected:
 
 SDL_Window* GL1ContextTest::s_window = nullptr;
 
-TEST_F(GL1ContextTest, TemplatesAreClonedByFileName) {
+TEST_F(GL1ContextTest, EveryRequestIsAFreshCloneOfTheTemplate) {
     lang::Ptr<gr::Shader> a = context->createShader("shaders/sprite-alpha");
     ASSERT_TRUE(a);
     EXPECT_EQ(lang::String("sprite-alpha"), a->name());
@@ -138,17 +161,52 @@ TEST_F(GL1ContextTest, TemplatesAreClonedByFileName) {
     EXPECT_EQ(GLenum(GL_ONE), made->blendSource());
     EXPECT_EQ(GLenum(GL_ONE_MINUS_SRC_ALPHA), made->blendDestination());
 
-    // The clone's texture is its own: neither the template nor a later clone sees it.
+    // What the first holder sets is its own: neither the template nor a later
+    // request for the same name, under any path, sees it.
     lang::Ptr<gr::Texture> t = halves(0xFFFFFFFF, 0xFFFFFFFF);
+    const float scaleBias[4] = {0.5f, 0.25f, 0.25f, 0};
     a->setTexture("BASEMAP", t.get());
-    EXPECT_EQ(t.get(), a->getTexture("BASEMAP"));
+    a->setTexture("BASEMAP1", t.get());
+    a->setFloat("ALPHA_FACTOR", 0.25f);
+    a->setVector("SCALEBIAS", scaleBias);
     for (const lang::Ptr<gr::GL1_Shader_Default>& tpl : context->templates())
         EXPECT_EQ(nullptr, tpl->getTexture("BASEMAP")) << tpl->name().c_str();
-    lang::Ptr<gr::Shader> b = context->createShader("other/place/sprite-alpha");
-    EXPECT_NE(a.get(), b.get());
-    EXPECT_EQ(nullptr, b->getTexture("BASEMAP"));
-    EXPECT_TRUE(b->hasTechnique("anything"));
-    EXPECT_EQ(1, b->begin());
+    for (const char* name : {"shaders/sprite-alpha", "other/place/sprite-alpha"}) {
+        SCOPED_TRACE(name);
+        lang::Ptr<gr::Shader> b = context->createShader(name);
+        EXPECT_NE(a.get(), b.get());
+        EXPECT_EQ(nullptr, b->getTexture("BASEMAP"));
+        EXPECT_EQ(nullptr, b->getTexture("BASEMAP1"));
+        EXPECT_EQ(1.0f, b->getFloat("ALPHA_FACTOR"));
+        float v[4];
+        b->getVector(v, "SCALEBIAS");
+        EXPECT_EQ(1.0f, v[0]);
+        EXPECT_EQ(0.0f, v[1]);
+        EXPECT_TRUE(b->hasTechnique("anything"));
+        EXPECT_EQ(1, b->begin());
+    }
+    EXPECT_EQ(3, context->shaders().size());
+}
+
+// The game's masked images ask for the template alpha images draw with and
+// set the sprite sheet as the second texture at every draw. Images drawn
+// after that must not be cut out by the sheet.
+TEST_F(GL1ContextTest, AMaskedDrawLeavesLaterAlphaImagesAlone) {
+    lang::Ptr<gr::Texture> colour = halves(0xFF0000FF, 0xFF0000FF);
+    lang::Ptr<gr::Texture> sheet = halves(0x00000000, 0x00000000);
+    lang::Ptr<gr::Shader> masked = context->createShader("shaders/sprite-straightalpha");
+    masked->setTexture("BASEMAP", colour.get());
+    masked->setTexture("BASEMAP1", sheet.get());
+    context->clear(0xFF000000);
+    drawScreenQuad(masked.get(), 2);
+
+    lang::Ptr<gr::Image> red = context->createImage(4, 4, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr);
+    std::vector<uint32_t> pixels(16, 0xFFFF0000);
+    red->blt(0, 0, pixels.data(), 16, 0, 4, 4, gr::SurfaceFormat::SURFACE_A8R8G8B8, nullptr, gr::SurfaceFormat());
+    red->drawRegion(context.get(), 0, 0, 0, 0, 4, 4, float(W), float(H));
+    grab();
+    EXPECT_EQ(0xFF0000u, pixel(12, 20));
+    EXPECT_EQ(0xFF0000u, pixel(W - 12, H - 12));
 }
 
 TEST_F(GL1ContextTest, UnknownTemplateIsRefused) {
@@ -205,6 +263,73 @@ TEST_F(GL1ContextTest, ScaleBiasMovesTheTextureCoordinates) {
     grab();
     EXPECT_EQ(0x00FF00u, pixel(12, 20));
     EXPECT_EQ(0x00FF00u, pixel(W - 12, 20));
+
+    // The next shader without one draws the texture as it is again.
+    lang::Ptr<gr::Shader> plain = context->createShader("shaders/unlit-tex");
+    plain->setTexture("BASEMAP", t.get());
+    context->clear(0xFF000000);
+    drawScreenQuad(plain.get(), 1);
+    grab();
+    EXPECT_EQ(0xFF0000u, pixel(12, 20));
+    EXPECT_EQ(0x00FF00u, pixel(W - 12, 20));
+}
+
+// The 3D templates test and write depth and cull back faces; the 2D ones
+// draw over whatever is there, from either side. Checked by drawing: a red
+// quad near the eye, then a green one behind it (with the template itself,
+// and with a depth-testing template, to see whether it wrote depth), and a
+// red quad facing away.
+TEST_F(GL1ContextTest, TemplatesTestDepthAndCullAsTheirKindNeeds) {
+    const struct {
+        const char* name;
+        bool depth;
+        bool culls;
+    } cases[] = {
+        {"unlit-plain", true, true},
+        {"unlit-tex", true, true},
+        {"unlit-tex-alpha", false, true},
+        {"diff-plain", true, true},
+        {"diff-tex", true, true},
+        {"diff-tex-alpha", false, true},
+        {"sprite", false, false},
+        {"sprite-alpha", false, false},
+        {"sprite-straightalpha", false, false},
+        {"sprite-plain", false, false},
+        {"sprite-alphaplain", false, false},
+        {"lines-debug", false, true},
+    };
+    const float RED[4] = {1, 0, 0, 1}, GREEN[4] = {0, 1, 0, 1};
+    lang::Ptr<gr::Texture> redTexture = halves(0xFFFF0000, 0xFFFF0000);
+    lang::Ptr<gr::Texture> greenTexture = halves(0xFF00FF00, 0xFF00FF00);
+    auto make = [&](const char* name, bool red) {
+        lang::Ptr<gr::Shader> shader = context->createShader(lang::String("shaders/") + name);
+        static_cast<gr::GL1_Shader_Default*>(shader.get())->setColour(red ? RED : GREEN);
+        shader->setTexture("BASEMAP", (red ? redTexture : greenTexture).get());
+        return shader;
+    };
+    // Which of the two showed: red or green dominates, whatever the lighting.
+    auto redWon = [&] {
+        grab();
+        const uint32_t p = pixel(W / 2, H / 2);
+        return (p >> 16 & 0xFF) > (p >> 8 & 0xFF);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context->clear(0xFF000000);
+        drawQuadAt(make(c.name, true).get(), 0, true);
+        drawQuadAt(make(c.name, false).get(), 0.5f, true);
+        EXPECT_EQ(c.depth, redWon()) << "depth test";
+
+        context->clear(0xFF000000);
+        drawQuadAt(make(c.name, true).get(), 0, true);
+        drawQuadAt(make("unlit-plain", false).get(), 0.5f, true);
+        EXPECT_EQ(c.depth, redWon()) << "depth writes";
+
+        context->clear(0xFF000000);
+        drawQuadAt(make(c.name, true).get(), 0, false);
+        grab();
+        EXPECT_EQ(c.culls, pixel(W / 2, H / 2) == 0u) << "culling";
+    }
 }
 
 TEST_F(GL1ContextTest, SecondTextureCutsOutByItsAlpha) {

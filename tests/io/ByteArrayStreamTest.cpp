@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using io::ByteArrayInputStream;
@@ -57,27 +59,30 @@ TEST(ByteArrayInputStream, SetDataWithoutBytesZeroFillsAndRewinds) {
     EXPECT_EQ(0, std::memcmp(buf, "wxyz", 4));
 }
 
-TEST(InputStream, DefaultSkipReadsIn256BytePieces) {
-    // A stream that only implements read, counting the calls.
+TEST(InputStream, DefaultSkipReadsPastTheBytesInSmallPieces) {
+    // A stream that only implements read: byte i of it is i & 0xFF.
     struct Counting : io::InputStream {
-        int left = 1000;
-        int calls = 0;
+        int position = 0;
         int largest = 0;
-        int read(void*, int n) override {
-            ++calls;
+        int read(void* buffer, int n) override {
             largest = std::max(largest, n);
-            int got = std::min(n, left);
-            left -= got;
+            int got = std::min(n, 1000 - position);
+            for (int i = 0; i < got; ++i)
+                static_cast<uint8_t*>(buffer)[i] = uint8_t(position + i);
+            position += got;
             return got;
         }
         bool seek(int, int) override { return false; }
-        int available() override { return left; }
+        int available() override { return 1000 - position; }
         lang::String toString() override { return "counting"; }
     } in;
     EXPECT_EQ(600, in.skip(600));
-    EXPECT_EQ(3, in.calls);
-    EXPECT_EQ(256, in.largest);
-    EXPECT_EQ(400, in.skip(5000)); // stops at the end of the data
+    uint8_t next = 0;
+    EXPECT_EQ(1, in.read(&next, 1));
+    EXPECT_EQ(uint8_t(600), next);
+    // A skip over a huge chunk must not ask for a buffer of its size.
+    EXPECT_LE(in.largest, 4096);
+    EXPECT_EQ(399, in.skip(1 << 30)); // stops at the end of the data
 }
 
 TEST(ByteArrayOutputStream, AppendsEveryWrite) {

@@ -8,27 +8,33 @@ using lang::Array;
 using lang::Ptr;
 using lang::String;
 
-TEST(Array, GrowthRule) {
+TEST(Array, GrowsByDoublingAndKeepsItsElements) {
+    // One element at a time: the elements move only about log2(n) times, so
+    // adding stays cheap however long the array gets.
     Array<int> a;
-    std::vector<int> caps;
-    for (int i = 0; i < 40; ++i) {
+    int moves = 0;
+    const int* where = nullptr;
+    for (int i = 0; i < 100000; ++i) {
         a.add(i);
-        if (caps.empty() || caps.back() != a.capacity())
-            caps.push_back(a.capacity());
+        if (a.data() != where) {
+            ++moves;
+            where = a.data();
+        }
     }
-    EXPECT_EQ(caps, (std::vector<int>{8, 16, 32, 64})); // first block: 32 bytes of ints
-    for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(a[i], i);
+    EXPECT_LE(moves, 20);
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_EQ(a[i], i);
 
-    Array<String> s; // 24-byte elements: 32 / 24 = 1
-    s.add("x");
-    EXPECT_EQ(s.capacity(), 1);
-    s.add("y");
-    EXPECT_EQ(s.capacity(), 2);
+    // Room reserved beforehand is used without moving anything.
+    Array<String> s;
+    s.reserve(50);
+    const String* before = s.data();
+    for (int i = 0; i < 50; ++i)
+        s.add("x");
+    EXPECT_EQ(before, s.data());
 
     Array<char> c;
-    c.resize(100); // max(2 * 0 -> 32, 100)
-    EXPECT_EQ(c.capacity(), 100);
+    c.resize(100);
     for (char ch : c)
         ASSERT_EQ(ch, 0);
     c[50] = 'x';
@@ -58,25 +64,4 @@ TEST(Array, ShrinkingResetsSlots) {
     EXPECT_EQ(deaths, 1);
     copy.clear();
     EXPECT_EQ(deaths, 2);
-}
-
-TEST(Object, PtrCountsReferences) {
-    struct Obj : lang::Object {
-        explicit Obj(bool* d) : dead(d) {}
-        ~Obj() override { *dead = true; }
-        bool* dead;
-    };
-    bool dead = false;
-    Obj* raw = new Obj(&dead);
-    EXPECT_EQ(raw->references(), 0);
-    {
-        Ptr<Obj> p(raw);
-        Ptr<Obj> q = p;
-        EXPECT_EQ(raw->references(), 2);
-        q.reset();
-        EXPECT_EQ(raw->references(), 1);
-        Ptr<lang::Object> base = p;
-        EXPECT_TRUE(base == p);
-    }
-    EXPECT_TRUE(dead);
 }

@@ -25,6 +25,10 @@ TEST(Ptr, LastReferenceDeletesAndCopiesShareOwnership) {
         {
             lang::Ptr<Counted> b = a;
             EXPECT_EQ(a->references(), 2);
+            // A pointer to the base shares the same count.
+            lang::Ptr<lang::Object> base = b;
+            EXPECT_EQ(a->references(), 3);
+            EXPECT_TRUE(base == a);
         }
         EXPECT_EQ(g_destroyed, 0);
         a = a; // self-assignment keeps the object

@@ -45,7 +45,7 @@ EXTERNAL = [
     ("SDL", re.compile(r"^SDL[^/]*\.h$"), {"PkgConfig::SDL2"}),
     ("OpenGL", re.compile(r"^GL/"), {"PkgConfig::GLEW", "OpenGL::GL"}),
     ("Lua", re.compile(r"^(lua\.hpp|lua\.h|lauxlib\.h|lualib\.h|luajit\.h)$"), {"PkgConfig::LUA"}),
-    ("Box2D", re.compile(r"^box2d/"), {"PkgConfig::BOX2D"}),
+    ("Box2D", re.compile(r"^box2d/"), {"box2d"}),
     ("libpng", re.compile(r"^png\.h$"), {"PkgConfig::PNG"}),
     ("libjpeg", re.compile(r"^jpeglib\.h$"), {"JPEG::JPEG"}),
     ("zlib", re.compile(r"^zlib\.h$"), {"ZLIB::ZLIB"}),
@@ -263,6 +263,10 @@ class Checker:
             return None
         target = m.group(1)
         tfolder = self.layering.targets[target][1]
+        # Libraries the build makes from other projects' sources (Box2D) are
+        # theirs to lay out.
+        if not any(tfolder.startswith(os.path.join(self.source_dir, top)) for top in SCANNED):
+            return None
         folders = self.include_folders(entry)
         declared = set(self.layering.links.get(target, []))
         reach = self.layering.public_closure(declared) | {target}

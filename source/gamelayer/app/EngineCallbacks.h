@@ -2,7 +2,9 @@
 // each is called. The moment becomes part of the error text when such a call
 // finds no function or fails, and `tarvenholt --check` asks for the functions
 // every game meets. docs/api/callbacks.txt describes the same list for game
-// makers; a test holds the two together.
+// makers; a test holds the two together, and holds the list to the game
+// layer's calls (name a called function by a text or an interned key, so
+// that the test can read it).
 #pragma once
 
 namespace lua {

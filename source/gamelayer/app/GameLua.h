@@ -2,10 +2,12 @@
 // every game script, and the engine's API is registered on it.
 //
 // The script API is registered in one place, GameLua::registerApi
-// (GameLuaBinding.cpp): the host's own function table and those of the
-// components GameLua owns (world objects, joints, levels, drawing, version
-// check), each a static table beside its component. docs/api/script-api.txt
-// lists every function; a test holds the registered names to that list.
+// (GameLuaBinding.cpp): the host's own function table, the platform
+// services' and those of the components GameLua owns (version check, world
+// objects, joints, direct drawing, levels, view, particles, themes, game
+// pass, trails, text clipping), each a static table beside its component
+// and all declared in ScriptApi.h. docs/api/script-api.txt lists every
+// function; a test holds the registered names to that list.
 #pragma once
 
 #include "gamelayer/app/ServiceStubs.h"
@@ -190,9 +192,11 @@ private:
     std::unique_ptr<VersionCheck> m_version;
     // Sky, ground and the parallax layers with their decoration sprites.
     std::unique_ptr<Themes> m_themes;
-    // The game pass: objects by z order, the trails, the masked-image batch.
+    // The launch trails and puffs of the current and the previous shot.
     std::unique_ptr<Trajectories> m_trajectories;
+    // The textured objects of one z order, drawn in one primitive.
     lang::Ptr<MaskedImage> m_masked;
+    // The game pass: objects by z order, the trails, the masked-image batch.
     std::unique_ptr<GameDrawing> m_gameDrawing;
     // clipText into m_clippedText.
     std::unique_ptr<TextClipper> m_clipper;

@@ -7,7 +7,6 @@
 #include "gr/Shader.h"
 #include "gr/Texture.h"
 #include "io/PathName.h"
-#include "lang/Debug.h"
 #include "lang/Throwable.h"
 
 #include <algorithm>
@@ -40,7 +39,9 @@ MaskedImage::MaskedImage(gr::Context* context) : m_context(context) {
     try {
         m_shader = context->createShader(io::PathName(context->shaderPath(), effect).toString(), 0);
     } catch (const lang::Throwable& e) {
-        lang::debugPrint("Masked images cannot be drawn: %s\n", e.getMessage().c_str());
+        // Kept for the first draw: a game without textured objects runs as
+        // before, one with them learns why they are missing.
+        m_failure = lang::Format("Masked images cannot be drawn: effect {0}: {1}", effect, e.getMessage()).toString();
     }
 }
 
@@ -97,6 +98,8 @@ void MaskedImage::flush() {
         return;
     if (!m_shader) {
         clear();
+        if (!m_failure.empty())
+            throw lang::Exception(lang::Format("{0}", m_failure));
         return;
     }
     m_shader->setTexture("BASEMAP", m_texture->texture());

@@ -8,6 +8,7 @@
 
 #include "lang/Array.h"
 #include "lang/Object.h"
+#include "lang/String.h"
 #include "lang/math/float4.h"
 
 namespace game {
@@ -22,8 +23,9 @@ class Shader;
 class MaskedImage : public lang::Object {
 public:
     // The shader renderer gets "2d-sprite-alpha-masked", the fixed-function
-    // one "sprite-straightalpha". A renderer that cannot make the effect
-    // leaves the batch without a shader: flushes then draw nothing.
+    // one "sprite-straightalpha"; other renderers have no effect for it, and
+    // their flushes draw nothing. When the effect fails to load, every flush
+    // that has quads throws Exception naming the effect and the failure.
     explicit MaskedImage(gr::Context* context);
     ~MaskedImage() override;
 
@@ -35,7 +37,7 @@ public:
     // sprite's), unless it lies wholly off the screen.
     void addSprite(const game::Sprite& sprite, float x, float y, gr::Image* texture);
     // Draws every quad with one primitive, using the texture and sheet of the
-    // last quad added, and empties the batch.
+    // last quad added, and empties the batch (also when it throws).
     void flush();
 
     bool empty() const { return m_positions.empty(); }
@@ -55,6 +57,9 @@ private:
     lang::Array<math::float4> m_positions;
     lang::Array<math::float4> m_mask;
     lang::Array<math::float4> m_sprite;
+    // Why the effect could not be made; empty when it was, or when the
+    // renderer has none.
+    lang::String m_failure;
 
     void clear();
 };

@@ -6,6 +6,8 @@
 #include "lang/Throwable.h"
 #include "lang/UTFConverter.h"
 
+#include <cstdint>
+
 namespace {
 
 const char16_t LINE_FEED = 0x000A;
@@ -17,36 +19,39 @@ bool isBreak(char16_t u) { return u == LINE_FEED || u == SPACE || u == HYPHEN ||
 
 bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// The text as UTF-16 units in pooled scratch memory, zero-terminated.
+// The text as the font counts it, UTF-16 units in pooled scratch memory,
+// zero-terminated, with the running sum of the units' widths beside them:
+// any range is then measured in constant time, which keeps clipping linear
+// in the text's length however long its lines are.
 class Units {
 public:
     explicit Units(const lang::String& text) : m_buffer(lang::TempBufferPool::get().allocate((text.length() + 1) * 2)) {
         m_units = static_cast<char16_t*>(m_buffer.data());
-        lang::UTFConverter utf8(lang::UTFConverter::UTF8);
-        const uint8_t* src = reinterpret_cast<const uint8_t*>(text.c_str());
-        const uint8_t* srcEnd = src + text.length();
-        while (src < srcEnd) {
-            int used = 0;
-            uint32_t c = 0;
-            if (!utf8.decode(src, srcEnd, &used, &c)) {
-                // An undecodable byte is skipped as the converters skip it.
-                src += used > 0 ? used : 1;
-                continue;
-            }
-            src += used;
-            if (c >= 0x10000) {
-                c -= 0x10000;
-                m_units[m_count++] = static_cast<char16_t>(0xD800 + (c >> 10));
-                m_units[m_count++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-            } else {
-                m_units[m_count++] = static_cast<char16_t>(c);
-            }
-        }
+        // A UTF-8 byte never gives more than one unit, so the buffer holds them all.
+        m_count = text.getBytes(m_units, text.length() * 2, lang::UTFConverter(lang::UTFConverter::UTF16LE)) / 2;
         m_units[m_count] = 0;
     }
 
-    char16_t* data() { return m_units; }
+    // Before the first measure.
+    void measureWith(game::IFont& font) {
+        m_sums = lang::TempBufferPool::get().allocate((m_count + 1) * static_cast<int>(sizeof(int64_t)));
+        int64_t* sums = static_cast<int64_t*>(m_sums.data());
+        sums[0] = 0;
+        for (int i = 0; i < m_count; ++i)
+            sums[i + 1] = sums[i] + font.unitWidth(static_cast<uint16_t>(m_units[i]));
+        m_tracking = font.tracking();
+    }
+
+    const char16_t* data() const { return m_units; }
     int size() const { return m_count; }
+
+    // The font's width of units [first, first + count).
+    int64_t width(int first, int count) const {
+        if (count <= 0)
+            return 0;
+        const int64_t* sums = static_cast<const int64_t*>(m_sums.data());
+        return sums[first + count] - sums[first] + int64_t(count - 1) * m_tracking;
+    }
 
     // Units [start, end) as a String.
     lang::String slice(int start, int end) {
@@ -59,27 +64,26 @@ public:
 
 private:
     lang::TempBuffer m_buffer;
+    lang::TempBuffer m_sums;
     char16_t* m_units = nullptr;
     int m_count = 0;
+    int m_tracking = 0;
 };
 
 class Clipper {
 public:
-    Clipper(game::IFont& font, const lang::String& text, Units& units, float width)
-        : m_font(font), m_text(text), u(units.data()), n(units.size()), m_width(width) {}
+    Clipper(const Units& units, float width) : m_units(units), u(units.data()), n(units.size()), m_width(width) {}
 
     // One line from start: its end, and where the next line's scan starts.
     void line(int start, int* end, int* next) {
         int fitted = 0, q = start;
         *end = start;
         for (;;) {
-            int i = q;
-            while (i < n && !isBreak(u[i]))
-                ++i;
+            int i = nextBreak(q);
             int w = i >= n ? n : (u[i] == HYPHEN ? i + 1 : i);
             if (measure(start, w - start) >= m_width) {
                 if (fitted == 0)
-                    *end = q = cut(start);
+                    *end = q = cut(start, w);
                 break;
             }
             ++fitted;
@@ -94,21 +98,34 @@ public:
         *next = q;
     }
 
-    int measure(int first, int count) { return m_font.stringWidth(m_text, first, count); }
+    double measure(int first, int count) const { return static_cast<double>(m_units.width(first, count)); }
 
 private:
-    game::IFont& m_font;
-    const lang::String& m_text;
+    const Units& m_units;
     const char16_t* u;
     const int n;
     const float m_width;
+    // The last scan for a break: none in [m_scanFrom, m_breakAt).
+    int m_scanFrom = 0;
+    int m_breakAt = -1;
 
-    // The end of the longest start of a word too wide for a line. When not
-    // even one character fits it still gets the line to itself (a line feed
-    // there only ends an empty line), so clipping always moves on.
-    int cut(int start) {
+    // The first break at or after q (n when there is none). A word cut over
+    // many lines is scanned once, not once per line.
+    int nextBreak(int q) {
+        if (q < m_scanFrom || q > m_breakAt) {
+            m_scanFrom = m_breakAt = q;
+            while (m_breakAt < n && !isBreak(u[m_breakAt]))
+                ++m_breakAt;
+        }
+        return m_breakAt;
+    }
+
+    // The end of the longest start of the word [start, wordEnd) that fits.
+    // When not even one character fits it still gets the line to itself (a
+    // line feed there only ends an empty line), so clipping always moves on.
+    int cut(int start, int wordEnd) {
         int k = 0;
-        while (start + k < n && measure(start, k + 1) < m_width)
+        while (start + k < wordEnd && measure(start, k + 1) < m_width)
             ++k;
         if (k == 0 && u[start] != LINE_FEED)
             k = 1;
@@ -128,13 +145,14 @@ ClippedText TextClipper::clip(game::IFont* font, const lang::String& text, float
         return result;
     if (!font)
         throw lang::Exception("No font is set while trying to get string width");
-    Clipper clipper(*font, text, units, width);
+    units.measureWith(*font);
+    Clipper clipper(units, width);
     for (int p = 0; p < units.size();) {
         int end, next;
         clipper.line(p, &end, &next);
-        int lineWidth = clipper.measure(p, end - p);
+        const int64_t lineWidth = units.width(p, end - p);
         if (lineWidth > result.widest)
-            result.widest = lineWidth;
+            result.widest = lineWidth > INT32_MAX ? INT32_MAX : static_cast<int>(lineWidth);
         result.lines.add(units.slice(p, end));
         p = next;
         if (p < units.size() && units.data()[p] == LINE_FEED)

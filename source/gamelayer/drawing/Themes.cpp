@@ -12,31 +12,32 @@
 
 namespace {
 
+// Channels read as every script number does: a missing one is 0, a numeric
+// text counts as its number.
 void readColour(const lua::LuaTable& theme, const char* key, const lang::String& name, float out[3]) {
     lua::LuaTable colour = theme.findTable(key);
     if (!colour.isValid())
         throw lang::Exception(lang::Format("setTheme: theme {0} has no {1} table", name, key));
     static const char* const CHANNELS[3] = {"r", "g", "b"};
-    for (int i = 0; i < 3; ++i) {
-        double value = 0;
-        if (!colour.findNumber(CHANNELS[i], &value))
-            throw lang::Exception(
-                lang::Format("setTheme: {1}.{2} of theme {0} is not a number", name, key, CHANNELS[i]));
-        out[i] = static_cast<float>(value);
-    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = colour.getNumber(CHANNELS[i]);
 }
 
-// Entries 1 to 5 of each list entry: name, sprite, parallax, layer scale, scroll speed.
+// Entries 1 to 5 of each list entry: name, sprite, parallax, layer scale,
+// scroll speed. A missing name reads as "" (and a sprite of no name draws
+// nothing); only what cannot be read at all, a list or an entry that is not
+// a table, is refused.
 void readLayers(const lua::LuaTable& theme, const char* key, const lang::String& name,
                 lang::Array<ThemeLayerDef>& out) {
+    if (theme.isNil(key))
+        return;
     lua::LuaTable list = theme.findTable(key);
     if (!list.isValid())
-        return;
+        throw lang::Exception(lang::Format("setTheme: {1} of theme {0} is not a table", name, key));
     for (int i = 1; !list.isNil(i); ++i) {
         lua::LuaTable entry = list.findTable(i);
-        if (!entry.isValid() || !entry.isString(1) || !entry.isString(2))
-            throw lang::Exception(
-                lang::Format("setTheme: {1}[{2}] of theme {0} needs a layer name and a sprite name", name, key, i));
+        if (!entry.isValid())
+            throw lang::Exception(lang::Format("setTheme: {1}[{2}] of theme {0} is not a table", name, key, i));
         ThemeLayerDef def;
         def.name = entry.getString(1);
         def.spriteName = entry.getString(2);

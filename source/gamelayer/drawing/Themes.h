@@ -89,7 +89,8 @@ public:
     void setResources(game::Resources* resources) { m_resources = resources; }
 
     // Reads blockTable.themes[name]. Throws Exception naming the theme when
-    // there is none, or when it lacks its colours or has a malformed layer.
+    // there is none, when it lacks a colour table, or when a layer list or
+    // one of its entries is not a table.
     void setTheme(lang::String name);
     // Replaces both layer lists (and their decoration sprites).
     void applyTheme(const ThemeDef& theme);
@@ -149,5 +150,6 @@ private:
 };
 
 // blockTable.themes[name] of the game table, read into a definition. Throws
-// Exception naming the theme for a missing theme, colour or layer entry.
+// Exception naming the theme for a missing theme or colour table, and for a
+// layer list or entry that is not a table.
 ThemeDef readTheme(const lua::LuaTable& game, const lang::String& name);

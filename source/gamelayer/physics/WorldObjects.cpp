@@ -217,12 +217,12 @@ b2Body* WorldObjects::createBody(const ObjectDef& def, RenderObjectData* object)
     b2PolygonShape polygon;
     b2CircleShape circle;
     b2Shape* shape = &polygon;
+    // Polygons keep Box2D's own skin, twice the linear slop the library is
+    // built with: 0.1 world units.
     if (def.shape == ObjectShape::Box) {
         polygon.SetAsBox(def.width * 0.5f, def.height * 0.5f);
-        polygon.m_radius = POLYGON_RADIUS;
     } else if (def.shape == ObjectShape::Polygon) {
         polygon.Set(m_vertexList.data(), m_vertexList.size());
-        polygon.m_radius = POLYGON_RADIUS;
     } else {
         circle.m_p.SetZero();
         circle.m_radius = def.radius;

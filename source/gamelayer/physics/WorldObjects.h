@@ -55,8 +55,6 @@ class WorldObjects {
 public:
     // Gravity in world units per second squared; y grows downwards.
     static constexpr float GRAVITY_Y = 20.0f;
-    // Skin radius of every polygon the engine makes, in world units.
-    static constexpr float POLYGON_RADIUS = 0.1f;
     // Boxes of exactly this density are static; their fixture keeps the density.
     static constexpr float STATIC_BOX_DENSITY = 100.0f;
 

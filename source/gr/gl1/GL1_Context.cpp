@@ -88,13 +88,17 @@ lang::Ptr<Context> GL1_createContext(SDL_Window* window, int orientation) {
 
 void GL1_Context::addTemplate(GL1_Shader_Default* shader) { m_templates.add(shader); }
 
-lang::Ptr<Shader> GL1_Context::loadShader(const lang::String& name, const lang::String&, int) {
-    const lang::String wanted = io::PathName(name).fileName();
+lang::Ptr<Shader> GL1_Context::createShader(const lang::String& name, int) {
+    const io::PathName path(name);
+    const lang::String wanted = path.fileName();
     for (const lang::Ptr<GL1_Shader_Default>& t : m_templates) {
-        if (t->name() == wanted)
-            return t->clone();
+        if (t->name() == wanted) {
+            lang::Ptr<Shader> shader = t->clone();
+            addToShaderList(shader);
+            return shader;
+        }
     }
-    throw lang::GraphicsException(lang::Format("Shader template {0} not found", name));
+    throw lang::GraphicsException(lang::Format("Shader template {0} not found", path.toString()));
 }
 
 lang::Ptr<Primitive> GL1_Context::createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,

@@ -24,16 +24,16 @@ public:
     lang::Ptr<Primitive> createPrimitive(PrimitiveType type, const VertexFormat& format, int maxVertices,
                                          int maxIndices, int usage) override;
     RendererType rendererType() const override { return RENDERER_GL1; }
+    // The file name part of name picks the template; every call returns a
+    // fresh clone of it. Nothing is cached: a cached clone would carry the
+    // textures and values its first holder set into every later clone.
+    lang::Ptr<Shader> createShader(const lang::String& name, int flags = 0) override;
     // Templates are not read from files.
     void reloadShaders() override {}
 
     void addTemplate(GL1_Shader_Default* shader);
     const lang::Array<lang::Ptr<GL1_Shader_Default>>& templates() const { return m_templates; }
     GL1_StateCache& fixedState() { return m_fixed; }
-
-protected:
-    // The file name part of name picks the template; a clone of it is returned.
-    lang::Ptr<Shader> loadShader(const lang::String& name, const lang::String& path, int flags) override;
 
 private:
     GL1_StateCache m_fixed;

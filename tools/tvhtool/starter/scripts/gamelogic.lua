@@ -88,7 +88,7 @@ function selectObjectAnimation(name, speed, direction, dt)
 end
 
 -- Called with the answers of requestLatestVersionNumber and checkForUpdates.
-function latestVersionNumberReceived(version, message)
+function latestVersionNumberReceived(version, address)
 end
 
 function updateAvailable(available)
